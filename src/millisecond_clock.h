@@ -1,0 +1,20 @@
+// trigbench: real elapsed time since start-up, in milliseconds and seconds.
+#pragma once
+
+#include <cstdint>
+
+// Reads a monotonic clock, which never jumps when the system time is set,
+// as whole milliseconds since an origin taken during program start-up.
+// The measured phases take a clock as a template parameter; tests pass a
+// scripted one with the same now_ms().
+struct SteadyMillisecondClock {
+  std::int64_t now_ms() const;
+};
+
+// Converts a millisecond reading to whole seconds the way an x87 FPU does
+// it: the reading times the 64-bit-significand value nearest to 0.001,
+// rounded to a 64-bit significand, truncated toward zero. That constant lies
+// just below 1/1000, so some exact multiples of 1000 come out one second
+// short (1000 -> 0, 2000 -> 1, 5000 -> 5, 6000 -> 5). Computed with integers
+// so that every platform gives the same answer.
+std::int64_t whole_seconds(std::int64_t milliseconds);

@@ -1,0 +1,85 @@
+// Tests for the millisecond clock and its conversion to whole seconds.
+#include "millisecond_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <thread>
+
+TEST(WholeSecondsTest, ConvertsLikeTheExtendedPrecisionProduct) {
+  struct Case {
+    std::int64_t milliseconds;
+    std::int64_t seconds;
+  };
+  // Some multiples of 1000 come out one second short.
+  const Case cases[] = {
+      {0, 0},         {1, 0},         {999, 0},       {1000, 0},
+      {1001, 1},      {1999, 1},      {2000, 1},      {2001, 2},
+      {3000, 2},      {4000, 3},      {5000, 5},      {6000, 5},
+      {7000, 6},      {8000, 7},      {9000, 9},      {10000, 10},
+      {11000, 10},    {12000, 11},    {13000, 12},    {62000, 61},
+      {62400, 62},    {-1000, 0},     {-2000, -1},    {-1001, -1},
+      {86400000, 86399},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(whole_seconds(c.milliseconds), c.seconds)
+        << "reading " << c.milliseconds;
+  }
+}
+
+TEST(WholeSecondsTest, IsExactForEveryReadingNotAMultipleOf1000) {
+  for (std::int64_t ms = 0; ms < 3000000; ++ms) {
+    if (ms % 1000 == 0) continue;
+    ASSERT_EQ(whole_seconds(ms), ms / 1000) << "reading " << ms;
+  }
+}
+
+TEST(WholeSecondsTest, HandlesTheWholeSignedRange) {
+  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  // Within one second of the exact quotient, and sign-symmetric.
+  EXPECT_LE(whole_seconds(max), max / 1000);
+  EXPECT_GE(whole_seconds(max), max / 1000 - 1);
+  EXPECT_EQ(whole_seconds(min + 1), -whole_seconds(max));
+  EXPECT_LE(whole_seconds(min), -(max / 1000) + 1);
+}
+
+// Where long double is the x87 80-bit format, the conversion must agree with
+// the hardware's own multiplication exactly.
+TEST(WholeSecondsTest, AgreesWithX87LongDouble) {
+  if (std::numeric_limits<long double>::digits != 64) {
+    GTEST_SKIP() << "long double is not the x87 extended format here";
+  }
+  const auto x87 = [](std::int64_t ms) {
+    const long double product = static_cast<long double>(ms) * 0.001L;
+    return static_cast<std::int64_t>(product);
+  };
+  // Every multiple of 1000 up to a week, and every reading up to 10^7.
+  for (std::int64_t ms = 0; ms <= 7 * 86400000LL; ms += 1000) {
+    ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
+  }
+  for (std::int64_t ms = -100000; ms <= 10000000; ++ms) {
+    ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
+  }
+  // And readings spread over the whole 64-bit range, of every size.
+  std::mt19937_64 random(20031020);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::int64_t ms = static_cast<std::int64_t>(random()) >> (i % 63);
+    ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
+  }
+}
+
+TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {
+  SteadyMillisecondClock clock;
+  const std::int64_t first = clock.now_ms();
+  EXPECT_GE(first, 0);
+  EXPECT_LT(first, 600000);  // start-up was moments ago
+  // Sleeping uses no processor time, so only a real-time clock moves.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::int64_t second = clock.now_ms();
+  EXPECT_GE(second - first, 50);
+  EXPECT_LT(second - first, 60000);
+}

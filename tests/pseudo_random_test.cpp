@@ -1,0 +1,63 @@
+// Tests for the pseudo-random integers and the sample values made from them.
+#include "pseudo_random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+// The generator written out independently: state * 22695477 + 1 modulo 2^32,
+// result (state >> 16) & 0x7FFF.
+std::uint32_t reference_draw(std::uint64_t& state) {
+  state = (state * 22695477u + 1u) % 4294967296u;
+  return static_cast<std::uint32_t>((state >> 16) & 0x7FFFu);
+}
+}  // namespace
+
+TEST(PseudoRandomTest, StartsAfterOneDiscardedDrawOf346) {
+  PseudoRandom fresh;
+  EXPECT_EQ(draw(fresh), 346u);
+
+  PseudoRandom generator = startup_generator();
+  for (std::uint32_t expected : {130u, 10982u, 1090u, 11656u}) {
+    EXPECT_EQ(draw(generator), expected);
+  }
+}
+
+TEST(PseudoRandomTest, MatchesAnIndependentTranscriptionOverManyDraws) {
+  PseudoRandom generator;
+  std::uint64_t state = 1;
+  for (int i = 0; i < 200000; ++i) {
+    ASSERT_EQ(draw(generator), reference_draw(state)) << "draw " << i;
+  }
+}
+
+TEST(PseudoRandomTest, FillsSquareRootsOfTheDrawsAsExactDoubles) {
+  std::vector<double> values(40000, -1.0);
+  PseudoRandom generator = startup_generator();
+  fill_with_square_roots(values.data(), 40000, generator);
+
+  EXPECT_EQ(values[0], 11.40175425099138);
+  EXPECT_EQ(values[1], 104.7950380504726);
+  EXPECT_EQ(values[2], 33.015148038438355);
+  EXPECT_EQ(values[3], 107.96295661012624);
+  for (double value : values) {
+    ASSERT_GE(value, 0.0);
+    ASSERT_LE(value, std::sqrt(32767.0));
+  }
+
+  std::vector<double> again(40000);
+  PseudoRandom second = startup_generator();
+  fill_with_square_roots(again.data(), 40000, second);
+  EXPECT_EQ(values, again);
+}
+
+TEST(PseudoRandomTest, ADrawOfZeroStoresZero) {
+  // 3604671459 * 22695477 + 1 is 0 modulo 2^32, so the next draw is 0.
+  PseudoRandom generator{3604671459u};
+  double value = -1.0;
+  fill_with_square_roots(&value, 1, generator);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_FALSE(std::signbit(value));
+}

@@ -1,0 +1,115 @@
+// Tests for the report's text: exact bytes, a flush at every line end, and
+// silence on a failed stream.
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+// Records what has been written each time the stream is flushed.
+class FlushRecorder : public std::stringbuf {
+ public:
+  std::vector<std::string> flushed;
+
+ protected:
+  int sync() override {
+    flushed.push_back(str());
+    return 0;
+  }
+};
+}  // namespace
+
+TEST(ReportTest, BannerAndGeneratedLine) {
+  std::ostringstream out;
+  write_banner(out);
+  write_generated(out, 40000);
+  write_generated(out, 38000);
+  EXPECT_EQ(out.str(),
+            "\n"
+            "trigbench: trigonometric benchmark, last updated 20 Oct 2003\n"
+            " This program is designed for quick benchmark estimation of "
+            "computer power in scientific calculations.\n"
+            "\n"
+            "Generated 40000 random numbers\n"
+            "Generated 38000 random numbers\n");
+}
+
+TEST(ReportTest, MeasurementLines) {
+  std::ostringstream out;
+  write_calibration_start(out);
+  write_operation_count(out, 300000);
+  write_operation_count(out, 4294967296u * 3);  // plain digits past 32 bits
+  write_timed_run_start(out);
+  write_rate(out, 3880645);
+  write_closing_advice(out);
+  EXPECT_EQ(out.str(),
+            "Minor testing ...\n"
+            "Number of operations to perform: 300000\n"
+            "Number of operations to perform: 12884901888\n"
+            "Testing 60 or more seconds ...\n"
+            "3880645 trigonometric oper/sec on this computer\n"
+            " *** Run this program several times to get an objective value! "
+            "***\n");
+}
+
+TEST(ReportTest, ReferenceTableBetweenEmptyLines) {
+  std::ostringstream out;
+  write_reference_table(out);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, 61),
+            "\n__op/sec________processor_&_freq_______________OS__options_\n");
+  const std::string last_row =
+      " 6816393, AMD AthlonXP 1300 MHz,     RH Linux 7.3,     -O3\n\n";
+  EXPECT_EQ(text.substr(text.size() - last_row.size()), last_row);
+  std::size_t longest = 0;
+  std::size_t lines = 0;
+  std::istringstream rows(text);
+  for (std::string row; std::getline(rows, row); ++lines) {
+    longest = std::max(longest, row.size());
+  }
+  EXPECT_EQ(lines, 16u);
+  EXPECT_EQ(longest, 59u);
+}
+
+TEST(ReportTest, FlushesAtEveryLineEnd) {
+  FlushRecorder recorder;
+  std::ostream out(&recorder);
+  write_banner(out);
+  write_reference_table(out);
+  write_rate(out, 1);
+  ASSERT_FALSE(recorder.flushed.empty());
+  // Every flush comes right after a line end, and every line end is flushed.
+  std::size_t line_ends = 0;
+  for (char c : recorder.str()) line_ends += c == '\n';
+  EXPECT_EQ(recorder.flushed.size(), line_ends);
+  for (const std::string& text : recorder.flushed) {
+    EXPECT_EQ(text.back(), '\n');
+  }
+}
+
+TEST(ReportTest, AFailedStreamStaysFailedAndSilent) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  write_banner(out);
+  write_generated(out, 40000);
+  write_reference_table(out);
+  write_closing_advice(out);
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(ReportTest, DigitsIgnoreTheStreamsLocale) {
+  // A stream imbued with digit grouping still gets plain digits.
+  struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::ostringstream out;
+  out.imbue(std::locale(std::locale::classic(), new Grouping));
+  write_operation_count(out, 1500000);
+  EXPECT_EQ(out.str(), "Number of operations to perform: 1500000\n");
+}
