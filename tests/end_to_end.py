@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real trigbench executable.
+
+Each run preloads the test probe (trig_probe.c), which makes the monotonic
+clock advance a fixed number of nanoseconds per cos call, so that a run
+lasts well under a second yet reports exactly what a machine of that speed
+would. Usage: end_to_end.py --trigbench EXE --probe LIB --golden DIR CASE
+"""
+import argparse
+import array
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+
+# Nanoseconds per pass for each golden report: 200 us per pass ends the
+# calibration after its first sweep of 10000 passes (2000 ms); 40 us per
+# pass needs a second sweep of 50000 passes, which is again exactly 2000 ms
+# and is longer than the 40000-value buffer.
+GOLDEN = {
+    "report_200us_per_pass.txt": 200000,
+    "report_40us_per_pass.txt": 40000,
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(args, ns_per_pass, extra_env=None, trace=None, argv=(), **popen):
+    env = dict(os.environ)
+    env["LD_PRELOAD"] = args.probe
+    env["TRIGBENCH_PROBE_NS_PER_PASS"] = str(ns_per_pass)
+    # A sanitized build's runtime need not come first when the probe does.
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+    if trace:
+        env["TRIGBENCH_PROBE_TRACE"] = trace
+    env.update(extra_env or {})
+    popen.setdefault("stdout", subprocess.PIPE)
+    popen.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run([args.trigbench, *argv], env=env, timeout=300,
+                          **popen)
+
+
+def golden(args, name):
+    with open(os.path.join(args.golden, name), "rb") as f:
+        return f.read()
+
+
+def check_clean_exit(result, what):
+    check(result.returncode == 0,
+          f"{what}: exit status {result.returncode}, expected 0")
+    check(not result.stderr,
+          f"{what}: wrote to standard error: {result.stderr!r}")
+
+
+def case_report(args):
+    """The whole report, byte for byte, for two machine speeds."""
+    for name, ns in GOLDEN.items():
+        result = run(args, ns)
+        check_clean_exit(result, name)
+        expected = golden(args, name)
+        check(result.stdout == expected,
+              f"{name}: report differs:\n{result.stdout.decode()}")
+
+
+# An independent model of what the program must compute: the generator,
+# the buffer, and the argument of every cos and sin call in order.
+def sample_values(count=40000):
+    state = 1
+    values = []
+    for draw in range(count + 1):
+        state = (state * 22695477 + 1) % 2**32
+        if draw > 0:  # the first draw is made and discarded at start-up
+            values.append(math.sqrt((state >> 16) & 0x7FFF))
+    return values
+
+
+def expected_arguments(sweeps, timed_passes):
+    values = sample_values()
+    n = len(values)
+    cos_args, sin_args = array.array("d"), array.array("d")
+    for passes in sweeps:
+        for index in range(passes):
+            j = index % n
+            cos_args.append(values[j])
+            sin_args.append(values[n - 1 - j])
+    half = n // 2
+    for index in range(max(timed_passes, 1)):
+        j = index % half
+        cos_args.append(values[n - 1 - j])
+        values[j] = math.cos(values[n - 1 - j])
+        sin_args.append(values[half - j])
+        values[half + j] = math.sin(values[half - j])
+    return cos_args, sin_args
+
+
+def read_trace(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    check(len(data) % 16 == 0, "trace has a torn record")
+    words = memoryview(data).cast("q")
+    tags = bytes(words[0::2].tolist())
+    # Each payload both as a double (calls) and as an int64 (clock reads).
+    return tags, memoryview(data).cast("d")[1::2], words[1::2]
+
+
+def traced_run(args, ns_per_pass):
+    with tempfile.TemporaryDirectory() as scratch:
+        trace = os.path.join(scratch, "trace")
+        output = os.path.join(scratch, "output")
+        with open(output, "wb") as out:
+            result = run(args, ns_per_pass, trace=trace, stdout=out)
+        check_clean_exit(result, "traced run")
+        with open(output, "rb") as f:
+            report = f.read()
+        return (report, *read_trace(trace))
+
+
+def case_integrity(args):
+    """Every pass makes one real cos call and then one real sin call, with
+    the arguments the data flow dictates, and nothing is merged."""
+    report, tags, payloads, _ = traced_run(
+        args, GOLDEN["report_40us_per_pass.txt"])
+    check(report == golden(args, "report_40us_per_pass.txt"), "report differs")
+
+    calls = tags.replace(b"T", b"")
+    check(b"S" not in calls, "sincos was called")
+    check(set(calls) <= set(b"cs"), f"unexpected trace tags {set(calls)}")
+    # Sweeps of 10000 and 50000 passes, then 30 * 50000 timed passes.
+    sweeps, timed = [10000, 50000], 1500000
+    passes = sum(sweeps) + timed
+    check(len(calls) == 2 * passes,
+          f"{len(calls)} calls, expected {2 * passes}")
+    check(calls == b"cs" * passes, "cos and sin calls do not alternate")
+
+    arguments = array.array("d", (payloads[i] for i, tag in
+                                  enumerate(tags) if tag != ord("T")))
+    cos_args, sin_args = expected_arguments(sweeps, timed)
+    check(arguments[0::2].tobytes() == cos_args.tobytes(),
+          "cos arguments differ from the data flow")
+    check(arguments[1::2].tobytes() == sin_args.tobytes(),
+          "sin arguments differ from the data flow")
+    # The second sweep wraps: its pass 40000 reads element 0 again.
+    check(arguments[2 * (10000 + 40000)] == sample_values()[0],
+          "calibration sweep does not wrap to element 0")
+
+    imports = subprocess.run(["nm", "-D", "--undefined-only", args.trigbench],
+                             capture_output=True, text=True, check=True).stdout
+    names = [line.split()[-1].split("@")[0] for line in imports.splitlines()]
+    check("cos" in names and "sin" in names, "cos and sin are not imported")
+    merged = [n for n in names if n.startswith(("sincos", "_ZGV"))]
+    check(not merged, f"imports vector or merged math: {merged}")
+
+
+def case_line_flushes(args):
+    """Each line reaches the operating system before the work after it:
+    the probe notes the output file's size at every clock reading."""
+    name = "report_40us_per_pass.txt"
+    report, tags, _, payloads = traced_run(args, GOLDEN[name])
+    expected = golden(args, name)
+    check(report == expected, "report differs")
+    sizes = [payloads[i] for i, tag in enumerate(tags) if tag == ord("T")]
+
+    def through(line):
+        return expected.index(line) + len(line)
+
+    calibration = through(b"Minor testing ...\n")
+    timed = through(b"Testing 60 or more seconds ...\n")
+    # Readings: start-up, two sweeps (start and end), timed run start, end.
+    check(sizes == [0, calibration, calibration, calibration, calibration,
+                    timed, timed],
+          f"output sizes at the clock readings: {sizes}")
+
+
+def case_failing_output(args):
+    """Output that cannot be written stops nothing: the run ends normally."""
+    ns = GOLDEN["report_200us_per_pass.txt"]
+    with open("/dev/full", "wb") as full:
+        check_clean_exit(run(args, ns, stdout=full), "stdout on /dev/full")
+
+    check_clean_exit(run(args, ns, stdout=None,
+                         preexec_fn=lambda: os.close(1)),
+                     "stdout closed")
+
+    # A reader that goes away after the first line: later writes meet a
+    # broken pipe, which must neither kill the process nor be reported.
+    env = dict(os.environ, LD_PRELOAD=args.probe,
+               TRIGBENCH_PROBE_NS_PER_PASS=str(ns),
+               ASAN_OPTIONS="verify_asan_link_order=0")
+    process = subprocess.Popen([args.trigbench], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = process.stdout.readline()
+    process.stdout.close()
+    stderr = process.stderr.read()
+    status = process.wait(timeout=300)
+    check(first == b"\n", f"first line {first!r}")
+    check(status == 0, f"broken pipe: exit status {status}, expected 0")
+    check(not stderr, f"broken pipe: wrote to standard error: {stderr!r}")
+
+
+def case_arguments_and_locale(args):
+    """Arguments are ignored and regional settings change no digit."""
+    locales = subprocess.run(["locale", "-a"], capture_output=True,
+                             text=True).stdout.lower().split()
+    if "de_de.utf8" not in locales:
+        print("de_DE.UTF-8 is not installed here (locale-gen it to test)")
+        return SKIPPED
+    name = "report_40us_per_pass.txt"
+    result = run(args, GOLDEN[name], argv=["--help", "-v", "60"],
+                 extra_env={"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"})
+    check_clean_exit(result, "arguments and de_DE locale")
+    check(result.stdout == golden(args, name),
+          f"report differs:\n{result.stdout.decode()}")
+    return 0
+
+
+CASES = {
+    "report": case_report,
+    "integrity": case_integrity,
+    "line-flushes": case_line_flushes,
+    "failing-output": case_failing_output,
+    "arguments-and-locale": case_arguments_and_locale,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--trigbench", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--golden", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    try:
+        status = CASES[args.case](args) or 0
+    except Failure as failure:
+        print(f"FAILED {args.case}: {failure}")
+        return 1
+    print(f"{args.case}: {'skipped' if status == SKIPPED else 'passed'}")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
