@@ -2,6 +2,7 @@
 #include "measured_loops.h"
 
 #include <cmath>
+#include <cstddef>
 
 #if defined(_MSC_VER)
 // Call the library functions rather than expanding them inline.
@@ -16,28 +17,42 @@ volatile double discarded_result;
 inline void keep(double value) { discarded_result = value; }
 }  // namespace
 
+// Both loops walk the buffer in rounds: an inner loop over j = 0, 1, 2, ...
+// for as many passes as remain, at most one round's worth. That gives the
+// same passes in the same order as computing j = pass mod round length, with
+// no division and few live values around the calls.
+
 void run_calibration_sweep(const double* values, std::uint32_t sample_count,
                            std::uint64_t pass_count) {
-  // j counts alongside the pass instead of being pass % sample_count: the
-  // same index without a division in every pass.
-  std::uint32_t j = 0;
-  for (std::uint64_t pass = 0; pass < pass_count; ++pass) {
-    keep(std::cos(values[j]));
-    keep(std::sin(values[sample_count - 1 - j]));
-    if (++j == sample_count) j = 0;
+  const double* const top = values + (sample_count - 1);
+  for (std::uint64_t pass = 0; pass < pass_count;) {
+    const std::uint32_t round = pass_count - pass < sample_count
+                                    ? static_cast<std::uint32_t>(pass_count - pass)
+                                    : sample_count;
+    for (std::uint32_t j = 0; j < round; ++j) {
+      keep(std::cos(values[j]));
+      keep(std::sin(top[-static_cast<std::ptrdiff_t>(j)]));
+    }
+    pass += round;
   }
 }
 
 std::uint64_t run_timed_passes(double* values, std::uint32_t sample_count,
                                std::uint64_t pass_count) {
   const std::uint32_t half_count = sample_count / 2;
-  std::uint32_t j = 0;  // pass % half_count
+  const double* const top = values + (sample_count - 1);
+  double* const middle = values + half_count;
   std::uint64_t pass = 0;
-  do {
-    values[j] = std::cos(values[sample_count - 1 - j]);
-    values[half_count + j] = std::sin(values[half_count - j]);
-    ++pass;
-    if (++j == half_count) j = 0;
+  do {  // at least one pass, even for a pass count of 0
+    const std::uint32_t round = pass_count - pass < half_count
+                                    ? static_cast<std::uint32_t>(pass_count - pass)
+                                    : half_count;
+    std::uint32_t j = 0;
+    do {
+      values[j] = std::cos(top[-static_cast<std::ptrdiff_t>(j)]);
+      middle[j] = std::sin(middle[-static_cast<std::ptrdiff_t>(j)]);
+    } while (++j < round);
+    pass += j;
   } while (pass < pass_count);
   return pass;
 }
