@@ -34,7 +34,8 @@ void ProgramCalibrationSweep(benchmark::State& state) {
   for (auto _ : state) {
     run_calibration_sweep(values.data(), kSamples, kPasses);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPasses));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kPasses));
 }
 
 void BareCalibrationSweep(benchmark::State& state) {
@@ -46,15 +47,18 @@ void BareCalibrationSweep(benchmark::State& state) {
       benchmark::DoNotOptimize(std::sin(v[kSamples - 1 - j]));
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPasses));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kPasses));
 }
 
 void ProgramTimedPasses(benchmark::State& state) {
   std::vector<double> values = settled_values();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(run_timed_passes(values.data(), kSamples, kPasses));
+    benchmark::DoNotOptimize(
+        run_timed_passes(values.data(), kSamples, kPasses));
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPasses));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kPasses));
 }
 
 void BareTimedPasses(benchmark::State& state) {
@@ -72,7 +76,8 @@ void BareTimedPasses(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPasses));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kPasses));
 }
 }  // namespace
 

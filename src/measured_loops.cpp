@@ -26,9 +26,10 @@ void run_calibration_sweep(const double* values, std::uint32_t sample_count,
                            std::uint64_t pass_count) {
   const double* const top = values + (sample_count - 1);
   for (std::uint64_t pass = 0; pass < pass_count;) {
-    const std::uint32_t round = pass_count - pass < sample_count
-                                    ? static_cast<std::uint32_t>(pass_count - pass)
-                                    : sample_count;
+    const std::uint32_t round =
+        pass_count - pass < sample_count
+            ? static_cast<std::uint32_t>(pass_count - pass)
+            : sample_count;
     for (std::uint32_t j = 0; j < round; ++j) {
       keep(std::cos(values[j]));
       keep(std::sin(top[-static_cast<std::ptrdiff_t>(j)]));
@@ -44,9 +45,10 @@ std::uint64_t run_timed_passes(double* values, std::uint32_t sample_count,
   double* const middle = values + half_count;
   std::uint64_t pass = 0;
   do {  // at least one pass, even for a pass count of 0
-    const std::uint32_t round = pass_count - pass < half_count
-                                    ? static_cast<std::uint32_t>(pass_count - pass)
-                                    : half_count;
+    const std::uint32_t round =
+        pass_count - pass < half_count
+            ? static_cast<std::uint32_t>(pass_count - pass)
+            : half_count;
     std::uint32_t j = 0;
     do {
       values[j] = std::cos(top[-static_cast<std::ptrdiff_t>(j)]);

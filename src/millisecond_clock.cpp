@@ -23,7 +23,8 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t hi_lo = a_hi * b_lo;
   const std::uint64_t lo_hi = a_lo * b_hi;
   const std::uint64_t hi_hi = a_hi * b_hi;
-  const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & kMask) + (lo_hi & kMask);
+  const std::uint64_t middle =
+      (lo_lo >> 32) + (hi_lo & kMask) + (lo_hi & kMask);
   return {hi_hi + (hi_lo >> 32) + (lo_hi >> 32) + (middle >> 32),
           (middle << 32) | (lo_lo & kMask)};
 }
@@ -31,12 +32,14 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
 // Shifts right by 0 < bits < 128.
 Wide shift_right(Wide value, unsigned bits) {
   if (bits >= 64) return {0, value.high >> (bits - 64)};
-  return {value.high >> bits, (value.low >> bits) | (value.high << (64 - bits))};
+  return {value.high >> bits,
+          (value.low >> bits) | (value.high << (64 - bits))};
 }
 
 unsigned bit_length(Wide value) {
   unsigned length = 0;
-  for (std::uint64_t top = value.high ? value.high : value.low; top; top >>= 1) {
+  for (std::uint64_t top = value.high ? value.high : value.low; top;
+       top >>= 1) {
     ++length;
   }
   return value.high ? length + 64 : length;
@@ -70,17 +73,17 @@ std::int64_t whole_seconds(std::int64_t milliseconds) {
   if (length <= kSignificandBits) return 0;
 
   const unsigned dropped = length - kSignificandBits;  // 1 to 63
-    const std::uint64_t kept = shift_right(product, dropped).low;
-    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    const std::uint64_t remainder = product.low & (2 * half - 1);
-    const bool round_up =
-        remainder > half || (remainder == half && (kept & 1u) != 0);
-    // Rounding up may carry kept to 2^64, hence the wide sum.
-    const Wide rounded = {round_up && kept == UINT64_MAX ? 1u : 0u,
-                          round_up ? kept + 1 : kept};
-    // rounded * 2^dropped * 2^-73, truncated.
-    const std::uint64_t seconds =
-        shift_right(rounded, kMilliExponent - dropped).low;
+  const std::uint64_t kept = shift_right(product, dropped).low;
+  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+  const std::uint64_t remainder = product.low & (2 * half - 1);
+  const bool round_up =
+      remainder > half || (remainder == half && (kept & 1u) != 0);
+  // Rounding up may carry kept to 2^64, hence the wide sum.
+  const Wide rounded = {round_up && kept == UINT64_MAX ? 1u : 0u,
+                        round_up ? kept + 1 : kept};
+  // rounded * 2^dropped * 2^-73, truncated.
+  const std::uint64_t seconds =
+      shift_right(rounded, kMilliExponent - dropped).low;
   return negative ? -static_cast<std::int64_t>(seconds)
                   : static_cast<std::int64_t>(seconds);
 }

@@ -17,7 +17,8 @@ void write_line(std::ostream& out, std::string_view text) {
 
 void write_banner(std::ostream& out) {
   end_line(out);
-  write_line(out, "trigbench: trigonometric benchmark, last updated 20 Oct 2003");
+  write_line(out,
+             "trigbench: trigonometric benchmark, last updated 20 Oct 2003");
   write_line(out,
              " This program is designed for quick benchmark estimation of "
              "computer power in scientific calculations.");

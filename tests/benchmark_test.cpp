@@ -97,8 +97,9 @@ TEST(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
 
     EXPECT_EQ(state.operation_count, c.expected_count);
     EXPECT_EQ(clock.reads, clock.readings.size());
-    EXPECT_EQ(out.str(), "Minor testing ...\nNumber of operations to perform: " +
-                             std::to_string(c.expected_count) + "\n");
+    EXPECT_EQ(out.str(),
+              "Minor testing ...\nNumber of operations to perform: " +
+                  std::to_string(c.expected_count) + "\n");
     EXPECT_EQ(values, original);
   }
 }
@@ -156,9 +157,9 @@ TEST(TimedRunTest, ReportsPassesPerWholeSecond) {
   EXPECT_EQ(state.half_count, 20000u);
   EXPECT_EQ(state.start_stamp, 1);
   EXPECT_EQ(state.end_stamp, 2);
-  EXPECT_EQ(out.str(), std::string("Testing 60 or more seconds ...\n") +
-                           kTable + "2 trigonometric oper/sec on this computer\n" +
-                           kAdvice);
+  EXPECT_EQ(out.str(),
+            std::string("Testing 60 or more seconds ...\n") + kTable +
+                "2 trigonometric oper/sec on this computer\n" + kAdvice);
 }
 
 TEST(TimedRunTest, ZeroWholeSecondsStillGivesTheWholeReport) {
@@ -168,10 +169,9 @@ TEST(TimedRunTest, ZeroWholeSecondsStillGivesTheWholeReport) {
   ScriptedClock clock{{5000, 5999}};  // both read as 5 whole seconds
   std::ostringstream out;
   timed_run(out, state, values.data(), clock);
-  EXPECT_EQ(out.str(), std::string("Testing 60 or more seconds ...\n") +
-                           kTable +
-                           "600000 trigonometric oper/sec on this computer\n" +
-                           kAdvice);
+  EXPECT_EQ(out.str(),
+            std::string("Testing 60 or more seconds ...\n") + kTable +
+                "600000 trigonometric oper/sec on this computer\n" + kAdvice);
 }
 
 TEST(RunBenchmarkTest, WholeReport) {
@@ -182,9 +182,8 @@ TEST(RunBenchmarkTest, WholeReport) {
   ScriptedClock clock{{0, 2000, 2000, 62000}};
   std::ostringstream out, err;
 
-  EXPECT_EQ(run_benchmark(out, err, state, generator, clock,
-                          system_allocator()),
-            0);
+  EXPECT_EQ(
+      run_benchmark(out, err, state, generator, clock, system_allocator()), 0);
   EXPECT_EQ(out.str(), std::string(kBanner) +
                            "Generated 40000 random numbers\n"
                            "Minor testing ...\n"

@@ -162,23 +162,34 @@ def case_integrity(args):
 
 
 def case_line_flushes(args):
-    """Each line reaches the operating system before the work after it:
-    the probe notes the output file's size at every clock reading."""
+    """Each line reaches the operating system before the work after it: the
+    probe notes the output file's size at every clock reading, and the
+    readings that start the first sweep and the timed run must see every
+    line printed so far."""
     name = "report_40us_per_pass.txt"
     report, tags, _, payloads = traced_run(args, GOLDEN[name])
     expected = golden(args, name)
     check(report == expected, "report differs")
-    sizes = [payloads[i] for i, tag in enumerate(tags) if tag == ord("T")]
 
     def through(line):
         return expected.index(line) + len(line)
 
-    calibration = through(b"Minor testing ...\n")
-    timed = through(b"Testing 60 or more seconds ...\n")
-    # Readings: start-up, two sweeps (start and end), timed run start, end.
-    check(sizes == [0, calibration, calibration, calibration, calibration,
-                    timed, timed],
-          f"output sizes at the clock readings: {sizes}")
+    # Calls made before each phase: sweeps of 10000 and 50000 passes.
+    phases = {0: through(b"Minor testing ...\n"),
+              2 * 60000: through(b"Testing 60 or more seconds ...\n")}
+    calls = 0
+    size_at_last_reading = None
+    for index, tag in enumerate(tags):
+        if tag == ord("T"):
+            size_at_last_reading = payloads[index]
+            continue
+        if calls in phases:
+            check(size_at_last_reading == phases[calls],
+                  f"{size_at_last_reading} bytes out when call {calls} began,"
+                  f" expected {phases[calls]}")
+            del phases[calls]
+        calls += 1
+    check(not phases, f"the run stopped before calls {list(phases)}")
 
 
 def case_failing_output(args):
