@@ -9,18 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "scripted_clock.h"
+
 namespace {
-// Returns the scripted readings in order, one per call.
-struct ScriptedClock {
-  std::vector<std::int64_t> readings;
-  std::size_t reads = 0;
-
-  std::int64_t now_ms() {
-    EXPECT_LT(reads, readings.size()) << "clock read more often than scripted";
-    return reads < readings.size() ? readings[reads++] : readings.back();
-  }
-};
-
 // Readings for calibration sweeps lasting the given milliseconds, back to
 // back from time 0.
 ScriptedClock sweeps_lasting(std::initializer_list<std::int64_t> durations) {
@@ -153,6 +144,7 @@ TEST(TimedRunTest, ReportsPassesPerWholeSecond) {
 
   timed_run(out, state, values.data(), clock);
 
+  EXPECT_EQ(clock.reads, 2u);
   EXPECT_EQ(state.operation_count, 1u);
   EXPECT_EQ(state.half_count, 20000u);
   EXPECT_EQ(state.start_stamp, 1);
@@ -218,6 +210,7 @@ TEST(RunBenchmarkTest, RunsWithTheSmallerBufferAfterFailedRequests) {
   EXPECT_EQ(run_benchmark(out, err, state, generator, clock,
                           {failing_allocate, plain_release}),
             0);
+  EXPECT_EQ(clock.reads, 6u);
   EXPECT_EQ(state.sample_count, 38000u);
   EXPECT_EQ(state.half_count, 19000u);
   const std::string text = out.str();

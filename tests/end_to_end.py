@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real trigbench executable.
 
-Each run preloads the test probe (trig_probe.c), which makes the monotonic
-clock advance a fixed number of nanoseconds per cos call, so that a run
-lasts well under a second yet reports exactly what a machine of that speed
-would. Usage: end_to_end.py --trigbench EXE --probe LIB --golden DIR CASE
+Each run of the real executable preloads the test probe (trig_probe.c),
+which makes the monotonic clock advance a fixed number of nanoseconds per
+cos call, so that a run lasts well under a second yet reports exactly what a
+machine of that speed would. Where nothing can be preloaded (Windows), the
+scripted-report case runs the test-only scripted_trigbench instead, whose
+clock readings come from its arguments.
+
+Usage: end_to_end.py --trigbench EXE --scripted EXE --golden DIR
+           [--probe LIB] [--nm NM] [--emulator CMD] [--crlf] CASE
 """
 import argparse
 import array
 import math
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -35,19 +41,34 @@ def check(condition, message):
         raise Failure(message)
 
 
-def run(args, ns_per_pass, extra_env=None, trace=None, argv=(), **popen):
+def command(args, executable, argv=()):
+    return [*shlex.split(args.emulator or ""), executable, *argv]
+
+
+def probe_env(args, ns_per_pass):
+    if not args.probe:
+        raise Failure("this case needs --probe")
     env = dict(os.environ)
-    env["LD_PRELOAD"] = args.probe
+    if args.emulator:
+        # Preload into the emulated program, not into the emulator itself.
+        env["QEMU_SET_ENV"] = "LD_PRELOAD=" + args.probe
+    else:
+        env["LD_PRELOAD"] = args.probe
     env["TRIGBENCH_PROBE_NS_PER_PASS"] = str(ns_per_pass)
     # A sanitized build's runtime need not come first when the probe does.
     env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+    return env
+
+
+def run(args, ns_per_pass, extra_env=None, trace=None, argv=(), **popen):
+    env = probe_env(args, ns_per_pass)
     if trace:
         env["TRIGBENCH_PROBE_TRACE"] = trace
     env.update(extra_env or {})
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run([args.trigbench, *argv], env=env, timeout=300,
-                          **popen)
+    return subprocess.run(command(args, args.trigbench, argv), env=env,
+                          timeout=300, **popen)
 
 
 def golden(args, name):
@@ -153,7 +174,8 @@ def case_integrity(args):
     check(arguments[2 * (10000 + 40000)] == sample_values()[0],
           "calibration sweep does not wrap to element 0")
 
-    imports = subprocess.run(["nm", "-D", "--undefined-only", args.trigbench],
+    imports = subprocess.run([args.nm, "-D", "--undefined-only",
+                              args.trigbench],
                              capture_output=True, text=True, check=True).stdout
     names = [line.split()[-1].split("@")[0] for line in imports.splitlines()]
     check("cos" in names and "sin" in names, "cos and sin are not imported")
@@ -204,10 +226,8 @@ def case_failing_output(args):
 
     # A reader that goes away after the first line: later writes meet a
     # broken pipe, which must neither kill the process nor be reported.
-    env = dict(os.environ, LD_PRELOAD=args.probe,
-               TRIGBENCH_PROBE_NS_PER_PASS=str(ns),
-               ASAN_OPTIONS="verify_asan_link_order=0")
-    process = subprocess.Popen([args.trigbench], env=env,
+    process = subprocess.Popen(command(args, args.trigbench),
+                               env=probe_env(args, ns),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     first = process.stdout.readline()
     process.stdout.close()
@@ -234,7 +254,32 @@ def case_arguments_and_locale(args):
     return 0
 
 
+# Clock readings that make the scripted run report what the probe's 40 us per
+# pass gives: sweeps from 0 to 400 ms and from 400 to 2400 ms, then the
+# timed run from 2400 ms (2 s) to 62400 ms (62 s).
+SCRIPTED_READINGS = ["0", "400", "400", "2400", "2400", "62400"]
+
+
+def case_scripted_report(args):
+    """The whole program with scripted clock readings: the same report on
+    every platform, with CR LF line ends where text files use them."""
+    # Wine reports on itself on standard error unless told not to.
+    env = dict(os.environ, WINEDEBUG="-all")
+    result = subprocess.run(command(args, args.scripted, SCRIPTED_READINGS),
+                            env=env, capture_output=True, timeout=600)
+    check_clean_exit(result, "scripted run")
+    expected = golden(args, "report_40us_per_pass.txt")
+    if args.crlf:
+        check(result.stdout.count(b"\r\n") == expected.count(b"\n"),
+              "not every line ends in CR LF")
+        check(b"\r\r" not in result.stdout, "a doubled carriage return")
+        expected = expected.replace(b"\n", b"\r\n")
+    check(result.stdout == expected,
+          f"report differs:\n{result.stdout!r}")
+
+
 CASES = {
+    "scripted-report": case_scripted_report,
     "report": case_report,
     "integrity": case_integrity,
     "line-flushes": case_line_flushes,
@@ -246,8 +291,12 @@ CASES = {
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--trigbench", required=True)
-    parser.add_argument("--probe", required=True)
+    parser.add_argument("--scripted", required=True)
     parser.add_argument("--golden", required=True)
+    parser.add_argument("--probe")
+    parser.add_argument("--nm", default="nm")
+    parser.add_argument("--emulator")
+    parser.add_argument("--crlf", action="store_true")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     try:
