@@ -1,9 +1,18 @@
 // trigbench: what the program's measured loops cost per pass beyond the cos
 // and sin calls themselves, against bare loops making the same calls on the
 // same data.
+//
+// The plain benchmarks time each loop on its own. The paired ones run the
+// program's loop and the bare loop back to back in every iteration,
+// alternating which goes first, and report the median of their time ratios:
+// that cancels most of the drift in clock speed and load that separates two
+// benchmarks run minutes apart on a shared machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +21,7 @@
 
 namespace {
 constexpr std::uint32_t kSamples = 40000;
+constexpr std::uint32_t kHalf = kSamples / 2;
 constexpr std::uint64_t kPasses = kSamples;  // one batch: a buffer's length
 
 std::vector<double> sample_values() {
@@ -29,26 +39,40 @@ std::vector<double> settled_values() {
   return values;
 }
 
-void ProgramCalibrationSweep(benchmark::State& state) {
-  const std::vector<double> values = sample_values();
-  for (auto _ : state) {
-    run_calibration_sweep(values.data(), kSamples, kPasses);
+// The bare loops: the same calls on the same data, with fixed bounds and
+// nothing else.
+void bare_calibration_sweep(const double* v) {
+  for (std::uint32_t j = 0; j < kSamples; ++j) {
+    benchmark::DoNotOptimize(std::cos(v[j]));
+    benchmark::DoNotOptimize(std::sin(v[kSamples - 1 - j]));
   }
+}
+
+void bare_timed_passes(double* v) {
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint32_t j = 0; j < kHalf; ++j) {
+      v[j] = std::cos(v[kSamples - 1 - j]);
+      v[kHalf + j] = std::sin(v[kHalf - j]);
+    }
+  }
+  benchmark::ClobberMemory();
+}
+
+void count_passes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(kPasses));
 }
 
+void ProgramCalibrationSweep(benchmark::State& state) {
+  const std::vector<double> values = sample_values();
+  for (auto _ : state) run_calibration_sweep(values.data(), kSamples, kPasses);
+  count_passes(state);
+}
+
 void BareCalibrationSweep(benchmark::State& state) {
   const std::vector<double> values = sample_values();
-  const double* v = values.data();
-  for (auto _ : state) {
-    for (std::uint32_t j = 0; j < kSamples; ++j) {
-      benchmark::DoNotOptimize(std::cos(v[j]));
-      benchmark::DoNotOptimize(std::sin(v[kSamples - 1 - j]));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(kPasses));
+  for (auto _ : state) bare_calibration_sweep(values.data());
+  count_passes(state);
 }
 
 void ProgramTimedPasses(benchmark::State& state) {
@@ -57,27 +81,62 @@ void ProgramTimedPasses(benchmark::State& state) {
     benchmark::DoNotOptimize(
         run_timed_passes(values.data(), kSamples, kPasses));
   }
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(kPasses));
+  count_passes(state);
 }
 
 void BareTimedPasses(benchmark::State& state) {
   std::vector<double> values = settled_values();
-  double* v = values.data();
-  constexpr std::uint32_t half = kSamples / 2;
+  for (auto _ : state) bare_timed_passes(values.data());
+  count_passes(state);
+}
+
+// Runs `program` and `bare` back to back each iteration and reports, as
+// "program_vs_bare_%", how much longer the program's loop took: the median
+// over iterations of program time / bare time - 1, in per cent.
+template <class Program, class Bare>
+void paired(benchmark::State& state, Program program, Bare bare) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  bool program_first = true;
   for (auto _ : state) {
-    for (std::uint32_t j = 0; j < half; ++j) {
-      v[j] = std::cos(v[kSamples - 1 - j]);
-      v[half + j] = std::sin(v[half - j]);
+    Clock::duration program_time{}, bare_time{};
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool run_program = (turn == 0) == program_first;
+      const Clock::time_point start = Clock::now();
+      if (run_program) {
+        program();
+      } else {
+        bare();
+      }
+      (run_program ? program_time : bare_time) = Clock::now() - start;
     }
-    for (std::uint32_t j = 0; j < half; ++j) {
-      v[j] = std::cos(v[kSamples - 1 - j]);
-      v[half + j] = std::sin(v[half - j]);
-    }
-    benchmark::ClobberMemory();
+    ratios.push_back(std::chrono::duration<double>(program_time).count() /
+                     std::chrono::duration<double>(bare_time).count());
+    program_first = !program_first;
   }
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(kPasses));
+  const auto middle =
+      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  state.counters["program_vs_bare_%"] = 100 * (*middle - 1);
+}
+
+void PairedCalibrationSweep(benchmark::State& state) {
+  const std::vector<double> values = sample_values();
+  paired(
+      state, [&] { run_calibration_sweep(values.data(), kSamples, kPasses); },
+      [&] { bare_calibration_sweep(values.data()); });
+}
+
+void PairedTimedPasses(benchmark::State& state) {
+  std::vector<double> program_values = settled_values();
+  std::vector<double> bare_values = program_values;
+  paired(
+      state,
+      [&] {
+        benchmark::DoNotOptimize(
+            run_timed_passes(program_values.data(), kSamples, kPasses));
+      },
+      [&] { bare_timed_passes(bare_values.data()); });
 }
 }  // namespace
 
@@ -85,5 +144,7 @@ BENCHMARK(ProgramCalibrationSweep);
 BENCHMARK(BareCalibrationSweep);
 BENCHMARK(ProgramTimedPasses);
 BENCHMARK(BareTimedPasses);
+BENCHMARK(PairedCalibrationSweep)->MinTime(2);
+BENCHMARK(PairedTimedPasses)->MinTime(2);
 
 BENCHMARK_MAIN();
