@@ -3,7 +3,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "benchmark.h"
+#include "run_sequence.h"
 
 namespace {
 // Alive for the whole run, set up before main() starts it.

@@ -4,10 +4,11 @@
 #include <cstdint>
 
 // Both loops call the C library's scalar cos and sin directly, one pass
-// after another, so the time they take is the time those calls take. This
-// file is built with the compiler's cos and sin built-ins turned off, which
+// after another, so the time they take is the time those calls take. The
+// whole program, its tests and the loop benchmark are built without
+// fast-math and with the compiler's cos and sin built-ins turned off, which
 // keeps each call a real call: never removed, merged into sincos, reordered
-// or vectorised.
+// or vectorised. The end-to-end tests check this on the built executable.
 
 // One calibration sweep of `pass_count` passes over a buffer of
 // `sample_count` values, leaving the buffer unchanged. Pass j evaluates

@@ -1,11 +1,19 @@
 // trigbench: every line of text the benchmark writes.
 #include "report.h"
 
-#include <string>
+#include <charconv>
 
 namespace {
-// std::to_string writes plain digits whatever locale is in force.
-std::string decimal(std::uint64_t value) { return std::to_string(value); }
+// Lines are written from their pieces, and numbers are formatted into a
+// buffer on the stack, so that no line needs the heap: a run that got its
+// sample buffer when memory was short still prints its whole report.
+// std::to_chars writes plain digits whatever locale is in force.
+void write_decimal(std::ostream& out, std::uint64_t value) {
+  char digits[20];  // 18446744073709551615 has 20 digits
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, value);
+  out.write(digits, end.ptr - digits);
+}
 
 void end_line(std::ostream& out) { out << '\n' << std::flush; }
 
@@ -26,7 +34,9 @@ void write_banner(std::ostream& out) {
 }
 
 void write_generated(std::ostream& out, std::uint32_t sample_count) {
-  write_line(out, "Generated " + decimal(sample_count) + " random numbers");
+  out << "Generated ";
+  write_decimal(out, sample_count);
+  write_line(out, " random numbers");
 }
 
 void write_calibration_start(std::ostream& out) {
@@ -34,12 +44,15 @@ void write_calibration_start(std::ostream& out) {
 }
 
 void write_operation_count(std::ostream& out, std::uint64_t operation_count) {
-  write_line(out,
-             "Number of operations to perform: " + decimal(operation_count));
+  out << "Number of operations to perform: ";
+  write_decimal(out, operation_count);
+  end_line(out);
 }
 
 void write_timed_run_start(std::ostream& out) {
-  write_line(out, "Testing " + decimal(60) + " or more seconds ...");
+  out << "Testing ";
+  write_decimal(out, 60);
+  write_line(out, " or more seconds ...");
 }
 
 void write_reference_table(std::ostream& out) {
@@ -49,8 +62,8 @@ void write_reference_table(std::ostream& out) {
 }
 
 void write_rate(std::ostream& out, std::uint64_t operations_per_second) {
-  write_line(out, decimal(operations_per_second) +
-                      " trigonometric oper/sec on this computer");
+  write_decimal(out, operations_per_second);
+  write_line(out, " trigonometric oper/sec on this computer");
 }
 
 void write_closing_advice(std::ostream& out) {

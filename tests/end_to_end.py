@@ -93,8 +93,10 @@ def case_report(args):
               f"{name}: report differs:\n{result.stdout.decode()}")
 
 
-# An independent model of what the program must compute: the generator,
-# the buffer, and the argument of every cos and sin call in order.
+# An independent model of where every cos and sin argument comes from: the
+# generator, the buffer, and the data flow of the two loops. It takes the
+# results of the calls from the trace rather than computing them, so it
+# checks the data flow alone, whatever the target's math library returns.
 def sample_values(count=40000):
     state = 1
     values = []
@@ -105,7 +107,9 @@ def sample_values(count=40000):
     return values
 
 
-def expected_arguments(sweeps, timed_passes):
+def expected_arguments(sweeps, cos_results, sin_results):
+    """The arguments the calibration sweeps and then the timed passes must
+    pass, given what each timed cos and sin call returned."""
     values = sample_values()
     n = len(values)
     cos_args, sin_args = array.array("d"), array.array("d")
@@ -115,23 +119,36 @@ def expected_arguments(sweeps, timed_passes):
             cos_args.append(values[j])
             sin_args.append(values[n - 1 - j])
     half = n // 2
-    for index in range(max(timed_passes, 1)):
+    first_timed = sum(sweeps)
+    for index in range(len(cos_results) - first_timed):
         j = index % half
         cos_args.append(values[n - 1 - j])
-        values[j] = math.cos(values[n - 1 - j])
+        values[j] = cos_results[first_timed + index]
         sin_args.append(values[half - j])
-        values[half + j] = math.sin(values[half - j])
+        values[half + j] = sin_results[first_timed + index]
     return cos_args, sin_args
 
 
-def read_trace(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    check(len(data) % 16 == 0, "trace has a torn record")
-    words = memoryview(data).cast("q")
-    tags = bytes(words[0::2].tolist())
-    # Each payload both as a double (calls) and as an int64 (clock reads).
-    return tags, memoryview(data).cast("d")[1::2], words[1::2]
+class Trace:
+    """The probe's records: three little-endian 64-bit words each."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        check(len(data) % 24 == 0, "trace has a torn record")
+        words = array.array("Q", data)
+        if sys.byteorder == "big":
+            words.byteswap()
+        self.tags = bytes(words[0::3].tolist())
+        self.payloads = words[1::3]
+        self.results = words[2::3]
+
+    def where(self, tags):
+        return [i for i, tag in enumerate(self.tags) if tag in tags]
+
+    def doubles(self, words, tags):
+        return array.array("d", array.array(
+            "Q", (words[i] for i in self.where(tags))).tobytes())
 
 
 def traced_run(args, ns_per_pass):
@@ -143,17 +160,16 @@ def traced_run(args, ns_per_pass):
         check_clean_exit(result, "traced run")
         with open(output, "rb") as f:
             report = f.read()
-        return (report, *read_trace(trace))
+        return report, Trace(trace)
 
 
 def case_integrity(args):
     """Every pass makes one real cos call and then one real sin call, with
     the arguments the data flow dictates, and nothing is merged."""
-    report, tags, payloads, _ = traced_run(
-        args, GOLDEN["report_40us_per_pass.txt"])
+    report, trace = traced_run(args, GOLDEN["report_40us_per_pass.txt"])
     check(report == golden(args, "report_40us_per_pass.txt"), "report differs")
 
-    calls = tags.replace(b"T", b"")
+    calls = trace.tags.replace(b"T", b"")
     check(b"S" not in calls, "sincos was called")
     check(set(calls) <= set(b"cs"), f"unexpected trace tags {set(calls)}")
     # Sweeps of 10000 and 50000 passes, then 30 * 50000 timed passes.
@@ -163,15 +179,15 @@ def case_integrity(args):
           f"{len(calls)} calls, expected {2 * passes}")
     check(calls == b"cs" * passes, "cos and sin calls do not alternate")
 
-    arguments = array.array("d", (payloads[i] for i, tag in
-                                  enumerate(tags) if tag != ord("T")))
-    cos_args, sin_args = expected_arguments(sweeps, timed)
-    check(arguments[0::2].tobytes() == cos_args.tobytes(),
+    cos_args, sin_args = expected_arguments(
+        sweeps, trace.doubles(trace.results, b"c"),
+        trace.doubles(trace.results, b"s"))
+    check(trace.doubles(trace.payloads, b"c").tobytes() == cos_args.tobytes(),
           "cos arguments differ from the data flow")
-    check(arguments[1::2].tobytes() == sin_args.tobytes(),
+    check(trace.doubles(trace.payloads, b"s").tobytes() == sin_args.tobytes(),
           "sin arguments differ from the data flow")
     # The second sweep wraps: its pass 40000 reads element 0 again.
-    check(arguments[2 * (10000 + 40000)] == sample_values()[0],
+    check(cos_args[10000 + 40000] == sample_values()[0],
           "calibration sweep does not wrap to element 0")
 
     imports = subprocess.run([args.nm, "-D", "--undefined-only",
@@ -184,34 +200,32 @@ def case_integrity(args):
 
 
 def case_line_flushes(args):
-    """Each line reaches the operating system before the work after it: the
-    probe notes the output file's size at every clock reading, and the
-    readings that start the first sweep and the timed run must see every
-    line printed so far."""
+    """Each line reaches the operating system before the work after it, and
+    nothing is written while a loop is being timed: the probe notes the
+    output file's size at every clock reading. The origin is read at
+    start-up, before any output; the calibration's readings (two sweeps)
+    must all see every line through "Minor testing ...", and the timed
+    run's two readings every line through "Testing 60 or more seconds ...",
+    and not a byte more."""
     name = "report_40us_per_pass.txt"
-    report, tags, _, payloads = traced_run(args, GOLDEN[name])
+    report, trace = traced_run(args, GOLDEN[name])
     expected = golden(args, name)
     check(report == expected, "report differs")
 
     def through(line):
         return expected.index(line) + len(line)
 
-    # Calls made before each phase: sweeps of 10000 and 50000 passes.
-    phases = {0: through(b"Minor testing ...\n"),
-              2 * 60000: through(b"Testing 60 or more seconds ...\n")}
-    calls = 0
-    size_at_last_reading = None
-    for index, tag in enumerate(tags):
-        if tag == ord("T"):
-            size_at_last_reading = payloads[index]
-            continue
-        if calls in phases:
-            check(size_at_last_reading == phases[calls],
-                  f"{size_at_last_reading} bytes out when call {calls} began,"
-                  f" expected {phases[calls]}")
-            del phases[calls]
-        calls += 1
-    check(not phases, f"the run stopped before calls {list(phases)}")
+    sizes = [trace.payloads[i] for i in trace.where(b"T")]
+    # A sanitizer's runtime may read the clock at start-up too.
+    at_start_up = 0
+    while at_start_up < len(sizes) and sizes[at_start_up] == 0:
+        at_start_up += 1
+    check(at_start_up >= 1, "no clock reading before the first output")
+    expected_sizes = ([through(b"Minor testing ...\n")] * 4
+                      + [through(b"Testing 60 or more seconds ...\n")] * 2)
+    check(sizes[at_start_up:] == expected_sizes,
+          f"bytes out at each clock reading after start-up:"
+          f" {sizes[at_start_up:]}, expected {expected_sizes}")
 
 
 def case_failing_output(args):
@@ -224,8 +238,16 @@ def case_failing_output(args):
                          preexec_fn=lambda: os.close(1)),
                      "stdout closed")
 
-    # A reader that goes away after the first line: later writes meet a
-    # broken pipe, which must neither kill the process nor be reported.
+    # A pipe whose reader has gone before the run starts: every write meets
+    # a broken pipe, which must neither kill the process nor be reported.
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        check_clean_exit(run(args, ns, stdout=writer), "pipe without reader")
+    finally:
+        os.close(writer)
+
+    # A reader that goes away after the first line, while the run goes on.
     process = subprocess.Popen(command(args, args.trigbench),
                                env=probe_env(args, ns),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)

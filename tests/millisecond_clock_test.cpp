@@ -51,6 +51,12 @@ TEST(WholeSecondsTest, AgreesWithX87LongDouble) {
   if (std::numeric_limits<long double>::digits != 64) {
     GTEST_SKIP() << "long double is not the x87 extended format here";
   }
+  // The format alone is not enough: valgrind, for one, computes long double
+  // at double precision, where 1000 * 0.001 rounds up to 1.
+  volatile long double thousand = 1000;
+  if (static_cast<std::int64_t>(thousand * 0.001L) != 0) {
+    GTEST_SKIP() << "long double arithmetic here is not full x87 precision";
+  }
   const auto x87 = [](std::int64_t ms) {
     const long double product = static_cast<long double>(ms) * 0.001L;
     return static_cast<std::int64_t>(product);
@@ -68,6 +74,13 @@ TEST(WholeSecondsTest, AgreesWithX87LongDouble) {
     const std::int64_t ms = static_cast<std::int64_t>(random()) >> (i % 63);
     ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
   }
+}
+
+TEST(SteadyMillisecondClockTest, CountsFromStartUpNotFromTheFirstReading) {
+  // Run as a process of its own, this is the first reading: a clock whose
+  // origin were its first reading would say 0.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_GE(SteadyMillisecondClock{}.now_ms(), 100);
 }
 
 TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "benchmark.h"
+#include "run_sequence.h"
 #include "scripted_clock.h"
 
 int main(int argc, char** argv) {

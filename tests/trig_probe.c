@@ -2,14 +2,20 @@
  *
  * - TRIGBENCH_PROBE_NS_PER_PASS=N: the monotonic clock reads N nanoseconds
  *   per cos call made so far, so a run's timing, and hence its whole report,
- *   is fixed however fast this machine is.
- * - TRIGBENCH_PROBE_TRACE=path: writes one 16-byte record per event, an
- *   int64 tag and an 8-byte payload, in the order the events happen:
- *     'c' cos called, payload the argument (double)
- *     's' sin called, payload the argument (double)
- *     'S' sincos called, payload the argument (double)
- *     'T' monotonic clock read, payload the size in bytes of standard output
- *         at that moment (int64; -1 when it is not a regular file)
+ *   is fixed however fast this machine is. A run that makes more than
+ *   kMaxCosCalls cos calls is stopped with exit status 70: its clock is not
+ *   the one faked here, and it would otherwise run for many minutes.
+ * - TRIGBENCH_PROBE_TRACE=path: writes one 24-byte record per event, three
+ *   64-bit words in little-endian order whatever the processor's, in the
+ *   order the events happen:
+ *     tag     payload                          result
+ *     'c'     the argument of cos (double)     what cos returned (double)
+ *     's'     the argument of sin (double)     what sin returned (double)
+ *     'S'     the argument of sincos (double)  the sine it returned (double)
+ *     'T'     the size in bytes of standard    the reading, in nanoseconds
+ *             output when the monotonic clock  (integer)
+ *             was read (integer; -1 when it
+ *             is not a regular file)
  *
  * cos, sin and sincos forward to the C library's own functions. */
 #define _GNU_SOURCE
@@ -22,10 +28,14 @@
 #include <time.h>
 #include <unistd.h>
 
+/* The longest faked run makes 1560000 passes. */
+static const uint64_t kMaxCosCalls = 2000000;
+static const int kTooManyCalls = 70;
+
 static uint64_t cos_calls;
 static int64_t ns_per_pass = -1; /* -1: not read yet; 0: real clock */
 static int trace_fd = -2;        /* -2: not opened yet; -1: no trace */
-static unsigned char trace_buffer[1 << 16];
+static unsigned char trace_buffer[24 * 4096];
 static size_t trace_used;
 
 static void flush_trace(void) {
@@ -38,16 +48,28 @@ static void flush_trace(void) {
   trace_used = 0;
 }
 
-static void record(int64_t tag, const void* payload) {
+static void put_word(uint64_t word) {
+  for (int byte = 0; byte < 8; ++byte) {
+    trace_buffer[trace_used++] = (unsigned char)(word >> (8 * byte));
+  }
+}
+
+static uint64_t bits_of(double value) {
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+static void record(char tag, uint64_t payload, uint64_t result) {
   if (trace_fd == -2) {
     const char* path = getenv("TRIGBENCH_PROBE_TRACE");
     trace_fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
   }
   if (trace_fd < 0) return;
-  if (trace_used + 16 > sizeof trace_buffer) flush_trace();
-  memcpy(trace_buffer + trace_used, &tag, 8);
-  memcpy(trace_buffer + trace_used + 8, payload, 8);
-  trace_used += 16;
+  if (trace_used + 24 > sizeof trace_buffer) flush_trace();
+  put_word((uint64_t)(unsigned char)tag);
+  put_word(payload);
+  put_word(result);
 }
 
 __attribute__((destructor)) static void finish_trace(void) {
@@ -62,19 +84,31 @@ static void* next_definition(const char* name) {
   return dlsym(RTLD_NEXT, name);
 }
 
+static void count_cos_call(void) {
+  if (++cos_calls <= kMaxCosCalls) return;
+  static const char message[] =
+      "trig_probe: too many cos calls; is the clock not the faked one?\n";
+  if (write(2, message, sizeof message - 1) < 0) {
+    /* Nothing more to say. */
+  }
+  _exit(kTooManyCalls);
+}
+
 double cos(double x) {
   static double (*real)(double);
   if (!real) real = (double (*)(double))next_definition("cos");
-  record('c', &x);
-  ++cos_calls;
-  return real(x);
+  count_cos_call();
+  const double result = real(x);
+  record('c', bits_of(x), bits_of(result));
+  return result;
 }
 
 double sin(double x) {
   static double (*real)(double);
   if (!real) real = (double (*)(double))next_definition("sin");
-  record('s', &x);
-  return real(x);
+  const double result = real(x);
+  record('s', bits_of(x), bits_of(result));
+  return result;
 }
 
 void sincos(double x, double* s, double* c) {
@@ -82,8 +116,8 @@ void sincos(double x, double* s, double* c) {
   if (!real) {
     real = (void (*)(double, double*, double*))next_definition("sincos");
   }
-  record('S', &x);
   real(x, s, c);
+  record('S', bits_of(x), bits_of(*s));
 }
 
 int clock_gettime(clockid_t id, struct timespec* now) {
@@ -107,6 +141,6 @@ int clock_gettime(clockid_t id, struct timespec* now) {
   if (fstat(1, &output) == 0 && S_ISREG(output.st_mode)) {
     output_bytes = (int64_t)output.st_size;
   }
-  record('T', &output_bytes);
+  record('T', (uint64_t)output_bytes, ns);
   return 0;
 }

@@ -1,4 +1,4 @@
-// trigbench: one benchmark run, from the banner to the measured rate.
+// trigbench: the run sequence, from the banner to the measured rate.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,6 @@ void calibrate(std::ostream& out, BenchmarkState& state, const double* values,
     state.start_stamp = clock.now_ms();
     run_calibration_sweep(values, state.sample_count, state.operation_count);
     state.end_stamp = clock.now_ms();
-    state.loop_index = state.operation_count;
     if (state.end_stamp - state.start_stamp >= kSweepThresholdMs) break;
     state.operation_count += state.sample_count;
   }
@@ -52,14 +51,12 @@ template <class Clock>
 void timed_run(std::ostream& out, BenchmarkState& state, double* values,
                Clock& clock) {
   write_timed_run_start(out);
-  state.loop_index = 0;
-  state.half_count = state.sample_count / 2;
   // Only the passes lie between the two clock readings.
   state.start_stamp = whole_seconds(clock.now_ms());
-  state.loop_index =
+  const std::uint64_t passes_performed =
       run_timed_passes(values, state.sample_count, state.operation_count);
   state.end_stamp = whole_seconds(clock.now_ms());
-  state.operation_count = state.loop_index;
+  state.operation_count = passes_performed;
 
   write_reference_table(out);
   write_rate(out, operations_per_second(state.operation_count,
@@ -81,7 +78,6 @@ int run_benchmark(std::ostream& out, std::ostream& err, BenchmarkState& state,
     return kExitNoMemory;
   }
   fill_with_square_roots(buffer.get(), state.sample_count, generator);
-  state.loop_index = state.sample_count;
   write_generated(out, state.sample_count);
 
   calibrate(out, state, buffer.get(), clock);

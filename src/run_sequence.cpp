@@ -1,5 +1,5 @@
-// trigbench: one benchmark run, from the banner to the measured rate.
-#include "benchmark.h"
+// trigbench: the measured rate, from passes and whole seconds.
+#include "run_sequence.h"
 
 std::uint64_t operations_per_second(std::uint64_t passes,
                                     std::int64_t elapsed_seconds) {

@@ -1,5 +1,5 @@
 // Tests for the run sequence, driven by a scripted millisecond clock.
-#include "benchmark.h"
+#include "run_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,6 @@ TEST(TimedRunTest, ReportsPassesPerWholeSecond) {
 
   EXPECT_EQ(clock.reads, 2u);
   EXPECT_EQ(state.operation_count, 1u);
-  EXPECT_EQ(state.half_count, 20000u);
   EXPECT_EQ(state.start_stamp, 1);
   EXPECT_EQ(state.end_stamp, 2);
   EXPECT_EQ(out.str(),
@@ -212,7 +211,6 @@ TEST(RunBenchmarkTest, RunsWithTheSmallerBufferAfterFailedRequests) {
             0);
   EXPECT_EQ(clock.reads, 6u);
   EXPECT_EQ(state.sample_count, 38000u);
-  EXPECT_EQ(state.half_count, 19000u);
   const std::string text = out.str();
   EXPECT_NE(text.find("\nGenerated 38000 random numbers\n"), std::string::npos);
   // Sweeps of 9500 and 47500 passes; 1425000 passes in 64 - 4 seconds.
