@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,11 +18,11 @@ std::vector<double> sample_values(std::uint32_t count) {
 // The timed loop written out independently, with the modulo spelled out.
 std::vector<double> reference_timed_run(std::vector<double> values,
                                         std::uint64_t passes) {
-  const std::uint64_t n = values.size();
-  const std::uint64_t half = n / 2;
+  const std::size_t n = values.size();
+  const std::size_t half = n / 2;
   std::uint64_t index = 0;
   do {
-    const std::uint64_t j = index % half;
+    const auto j = static_cast<std::size_t>(index % half);
     values[j] = std::cos(values[n - 1 - j]);
     values[half + j] = std::sin(values[half - j]);
     ++index;

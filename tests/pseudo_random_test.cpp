@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -51,6 +53,27 @@ TEST(PseudoRandomTest, FillsSquareRootsOfTheDrawsAsExactDoubles) {
   PseudoRandom second = startup_generator();
   fill_with_square_roots(again.data(), 40000, second);
   EXPECT_EQ(values, again);
+}
+
+TEST(PseudoRandomTest, EveryValueIsTheCorrectlyRoundedSquareRoot) {
+  // Computed at x87 extended precision and rounded again to double, ten of
+  // the square roots come out one unit in the last place off; the first is
+  // element 3822, sqrt(19713). The fingerprint (FNV-1a over the values' bit
+  // patterns) is that of the correctly rounded buffer.
+  std::vector<double> values(40000);
+  PseudoRandom generator = startup_generator();
+  fill_with_square_roots(values.data(), 40000, generator);
+  const auto bits = [](double value) {
+    std::uint64_t pattern;
+    std::memcpy(&pattern, &value, sizeof pattern);
+    return pattern;
+  };
+  EXPECT_EQ(bits(values[3822]), 0x40618CE54E43C95Fu);  // 140.40299142112323
+  std::uint64_t fingerprint = 0xCBF29CE484222325u;
+  for (double value : values) {
+    fingerprint = (fingerprint ^ bits(value)) * 0x100000001B3u;
+  }
+  EXPECT_EQ(fingerprint, 0xA833809BFC7CA2B6u);
 }
 
 TEST(PseudoRandomTest, ADrawOfZeroStoresZero) {

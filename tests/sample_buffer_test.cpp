@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -78,9 +79,15 @@ TEST(SystemAllocatorTest, FailsWithoutThrowing) {
   double* values = allocator.allocate(16);
   ASSERT_NE(values, nullptr);
   allocator.release(values);
-  // More than any machine has, up to more than any address space holds.
-  for (std::size_t count :
-       {std::size_t{1} << 58, std::size_t{1} << 60, SIZE_MAX}) {
+  // Lengths whose size in bytes no object can have: just past the largest
+  // array size, one that overflows size_t, and the largest count of all.
+  for (std::size_t count : {PTRDIFF_MAX / sizeof(double) + 1,
+                            SIZE_MAX / sizeof(double) + 1, SIZE_MAX}) {
     EXPECT_EQ(allocator.allocate(count), nullptr) << count;
+  }
+  // More than any machine has: half the address space, where that is
+  // 64-bit (a 32-bit process could have it).
+  if (sizeof(std::size_t) >= 8) {
+    EXPECT_EQ(allocator.allocate(SIZE_MAX / 2 / sizeof(double)), nullptr);
   }
 }
