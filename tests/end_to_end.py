@@ -260,16 +260,36 @@ def case_failing_output(args):
     check(not stderr, f"broken pipe: wrote to standard error: {stderr!r}")
 
 
-def case_arguments_and_locale(args):
-    """Arguments are ignored and regional settings change no digit."""
+def german_locale(scratch):
+    """Settings for a de_DE.UTF-8 locale, which groups digits with dots: the
+    installed one, or else one compiled into `scratch` from the locale
+    sources (Debian's locales package). None if neither can be had."""
+    settings = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}
     locales = subprocess.run(["locale", "-a"], capture_output=True,
                              text=True).stdout.lower().split()
     if "de_de.utf8" not in locales:
-        print("de_DE.UTF-8 is not installed here (locale-gen it to test)")
-        return SKIPPED
-    name = "report_40us_per_pass.txt"
-    result = run(args, GOLDEN[name], argv=["--help", "-v", "60"],
-                 extra_env={"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"})
+        settings["LOCPATH"] = scratch
+        compiled = subprocess.run(
+            ["localedef", "-i", "de_DE", "-f", "UTF-8",
+             os.path.join(scratch, "de_DE.UTF-8")], capture_output=True)
+        if compiled.returncode != 0:
+            return None
+    grouping = subprocess.run(["locale", "thousands_sep"], capture_output=True,
+                              text=True, env=dict(os.environ, **settings))
+    return settings if grouping.stdout.strip() == "." else None
+
+
+def case_arguments_and_locale(args):
+    """Arguments are ignored and regional settings change no digit."""
+    with tempfile.TemporaryDirectory() as scratch:
+        settings = german_locale(scratch)
+        if not settings:
+            print("skipped: no de_DE.UTF-8 locale, and none could be compiled"
+                  " (install the locales package)")
+            return SKIPPED
+        name = "report_40us_per_pass.txt"
+        result = run(args, GOLDEN[name], argv=["--help", "-v", "60"],
+                     extra_env=settings)
     check_clean_exit(result, "arguments and de_DE locale")
     check(result.stdout == golden(args, name),
           f"report differs:\n{result.stdout.decode()}")

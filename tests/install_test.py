@@ -1,40 +1,109 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch prefix and checks what lands there:
-the executable and a manual page that renders without a single warning.
-Usage: install_test.py BUILD_DIR"""
+"""Installs the build into a scratch prefix and checks what lands there.
+
+Usage: install_test.py --build DIR --version V --summary TEXT CASE
+
+  files   the executable, the manual page (its NAME line the package
+          summary, its version the project's), the copyright file and the
+          changelog; the page renders under groff -ww without a warning
+  man     the page renders under man --warnings without a warning
+  mandoc  the page passes mandoc -Tlint without a message
+The last two skip (exit 77) where that tool is not installed."""
+import argparse
+import gzip
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+
+
+def install(build, prefix):
+    subprocess.run(["cmake", "--install", build, "--prefix", prefix],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def installed(prefix, *names):
+    """The first of `names` (relative to prefix) that exists, or None."""
+    for name in names:
+        path = os.path.join(prefix, name)
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def page_text(path):
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rt", encoding="utf-8") as f:
+        return f.read()
+
+
+def quiet(command, path, scratch):
+    """Failures from rendering the page at `path` with `command`."""
+    if path.endswith(".gz") and command[0] != "man":
+        plain = os.path.join(scratch, "trigbench.1")
+        with open(plain, "w", encoding="utf-8") as f:
+            f.write(page_text(path))
+        path = plain
+    result = subprocess.run(
+        [*command, path], capture_output=True, text=True,
+        env=dict(os.environ, MANWIDTH="80", MAN_DISABLE_SECCOMP="1"))
+    if result.returncode != 0 or result.stderr or (
+            command[0] == "mandoc" and result.stdout):
+        return [f"{' '.join(command)}: status {result.returncode}\n"
+                f"{result.stdout}{result.stderr}"]
+    return []
+
+
+def check_files(args, prefix, page, scratch):
+    failures = []
+    if not os.access(os.path.join(prefix, "bin", "trigbench"), os.X_OK):
+        failures.append("no executable at bin/trigbench")
+    doc = os.path.join("share", "doc", "trigbench")
+    if not installed(prefix, os.path.join(doc, "copyright")):
+        failures.append(f"no copyright file in {doc}")
+    if not installed(prefix, os.path.join(doc, "changelog.gz"),
+                     os.path.join(doc, "changelog")):
+        failures.append(f"no changelog in {doc}")
+    text = page_text(page)
+    name_line = text.split(".SH NAME\n", 1)[-1].split("\n", 1)[0]
+    if name_line != f"trigbench \\- {args.summary}":
+        failures.append(f"NAME line {name_line!r} is not the summary")
+    if f'"trigbench {args.version}"' not in text:
+        failures.append(f"the page does not give version {args.version}")
+    return failures + quiet(["groff", "-man", "-ww", "-z"], page, scratch)
+
 
 def main():
-    build = sys.argv[1]
-    failures = []
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--summary", required=True)
+    parser.add_argument("case", choices=["files", "man", "mandoc"])
+    args = parser.parse_args()
+
+    tool = {"files": "groff", "man": "man", "mandoc": "mandoc"}[args.case]
+    if not shutil.which(tool):
+        print(f"{args.case}: skipped, {tool} is not installed")
+        return SKIPPED
     with tempfile.TemporaryDirectory() as prefix:
-        subprocess.run(["cmake", "--install", build, "--prefix", prefix],
-                       check=True, stdout=subprocess.DEVNULL)
-        executable = os.path.join(prefix, "bin", "trigbench")
-        page = os.path.join(prefix, "share", "man", "man1", "trigbench.1")
-        if not os.access(executable, os.X_OK):
-            failures.append(f"no executable at {executable}")
-        if not os.path.isfile(page):
-            failures.append(f"no manual page at {page}")
+        install(args.build, prefix)
+        man1 = os.path.join("share", "man", "man1")
+        page = installed(prefix, os.path.join(man1, "trigbench.1.gz"),
+                         os.path.join(man1, "trigbench.1"))
+        if not page:
+            failures = [f"no manual page in {man1}"]
+        elif args.case == "files":
+            failures = check_files(args, prefix, page, prefix)
+        elif args.case == "man":
+            failures = quiet(["man", "--warnings", "-l"], page, prefix)
         else:
-            renderers = [["groff", "-man", "-ww", "-z", page]]
-            if shutil.which("man"):
-                renderers.append(["man", "--warnings", "-l", page])
-            for command in renderers:
-                result = subprocess.run(
-                    command, capture_output=True, text=True,
-                    env=dict(os.environ, MANWIDTH="80", MAN_DISABLE_SECCOMP="1"))
-                if result.returncode != 0 or result.stderr:
-                    failures.append(f"{command[0]}: status {result.returncode}"
-                                    f"\n{result.stderr}")
+            failures = quiet(["mandoc", "-Tlint"], page, prefix)
     for failure in failures:
         print("FAILED:", failure)
-    print("install: " + ("failed" if failures else "passed"))
+    print(f"{args.case}: {'failed' if failures else 'passed'}")
     return 1 if failures else 0
 
 
