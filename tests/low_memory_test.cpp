@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "expected_report.h"
 #include "run_sequence.h"
 #include "scripted_clock.h"
 
@@ -71,32 +72,11 @@ TEST(LowMemoryTest, NothingAfterTheSampleBufferNeedsTheHeap) {
   EXPECT_EQ(refused_requests, 0);
   EXPECT_EQ(err_text.written(), "");
   EXPECT_EQ(std::string(out_text.written()),
-            "\n"
-            "trigbench: trigonometric benchmark, last updated 20 Oct 2003\n"
-            " This program is designed for quick benchmark estimation of "
-            "computer power in scientific calculations.\n"
-            "\n"
-            "Generated 40000 random numbers\n"
-            "Minor testing ...\n"
-            "Number of operations to perform: 300000\n"
-            "Testing 60 or more seconds ...\n"
-            "\n"
-            "__op/sec________processor_&_freq_______________OS__options_\n"
-            "  202702,       Pentium 100 MHz,            Win95,   Win32\n"
-            "  402985,       Pentium 180 MHz,            Win95,   Win32\n"
-            "  684000,       MPC8260 200 MHz, MontaVista Linux,  no FPU\n"
-            "  731506,       Pentium 166 MHz,          FreeBSD\n"
-            "  961904,       Celeron 400 MHz,            Win95,   Win32\n"
-            " 1390090,           PII 400 MHz,            Win95,   Win32\n"
-            " 1641509, UltraSPARC 10 440 MHz,  Sun Solaris 2.7\n"
-            " 1753246,       Celeron 400 MHz,         RH Linux\n"
-            " 3249350,     Dual PIII 750 MHz,         RH Linux\n"
-            " 3871875, AMD AthlonXP 1300 MHz,          Win2000,   Win32\n"
-            " 4267741,      Celeron 1700 MHz,          Win2000,   Win32\n"
-            " 6060869, AMD AthlonXP 1300 MHz,     RH Linux 7.3\n"
-            " 6816393, AMD AthlonXP 1300 MHz,     RH Linux 7.3,     -O3\n"
-            "\n"
-            "10000 trigonometric oper/sec on this computer\n"
-            " *** Run this program several times to get an objective value! "
-            "***\n");
+            std::string(kBanner) +
+                "Generated 40000 random numbers\n"
+                "Minor testing ...\n"
+                "Number of operations to perform: 300000\n"
+                "Testing 60 or more seconds ...\n" +
+                kTable + "10000 trigonometric oper/sec on this computer\n" +
+                kAdvice);
 }

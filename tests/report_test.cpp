@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_report.h"
+
 namespace {
 // Records what has been written each time the stream is flushed.
 class FlushRecorder : public std::stringbuf {
@@ -28,14 +30,9 @@ TEST(ReportTest, BannerAndGeneratedLine) {
   write_banner(out);
   write_generated(out, 40000);
   write_generated(out, 38000);
-  EXPECT_EQ(out.str(),
-            "\n"
-            "trigbench: trigonometric benchmark, last updated 20 Oct 2003\n"
-            " This program is designed for quick benchmark estimation of "
-            "computer power in scientific calculations.\n"
-            "\n"
-            "Generated 40000 random numbers\n"
-            "Generated 38000 random numbers\n");
+  EXPECT_EQ(out.str(), std::string(kBanner) +
+                           "Generated 40000 random numbers\n"
+                           "Generated 38000 random numbers\n");
 }
 
 TEST(ReportTest, MeasurementLines) {

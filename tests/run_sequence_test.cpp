@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_report.h"
 #include "scripted_clock.h"
 
 namespace {
@@ -38,33 +39,6 @@ struct CalibrationCase {
   std::uint64_t expected_count;
 };
 
-const char kBanner[] =
-    "\n"
-    "trigbench: trigonometric benchmark, last updated 20 Oct 2003\n"
-    " This program is designed for quick benchmark estimation of computer "
-    "power in scientific calculations.\n"
-    "\n";
-
-const char kTable[] =
-    "\n"
-    "__op/sec________processor_&_freq_______________OS__options_\n"
-    "  202702,       Pentium 100 MHz,            Win95,   Win32\n"
-    "  402985,       Pentium 180 MHz,            Win95,   Win32\n"
-    "  684000,       MPC8260 200 MHz, MontaVista Linux,  no FPU\n"
-    "  731506,       Pentium 166 MHz,          FreeBSD\n"
-    "  961904,       Celeron 400 MHz,            Win95,   Win32\n"
-    " 1390090,           PII 400 MHz,            Win95,   Win32\n"
-    " 1641509, UltraSPARC 10 440 MHz,  Sun Solaris 2.7\n"
-    " 1753246,       Celeron 400 MHz,         RH Linux\n"
-    " 3249350,     Dual PIII 750 MHz,         RH Linux\n"
-    " 3871875, AMD AthlonXP 1300 MHz,          Win2000,   Win32\n"
-    " 4267741,      Celeron 1700 MHz,          Win2000,   Win32\n"
-    " 6060869, AMD AthlonXP 1300 MHz,     RH Linux 7.3\n"
-    " 6816393, AMD AthlonXP 1300 MHz,     RH Linux 7.3,     -O3\n"
-    "\n";
-
-const char kAdvice[] =
-    " *** Run this program several times to get an objective value! ***\n";
 }  // namespace
 
 TEST(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
