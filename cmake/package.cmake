@@ -1,6 +1,7 @@
 # A Debian package: cpack -G DEB in the build directory. For identical bytes
 # from two builds, set SOURCE_DATE_EPOCH (the README's recipe takes it from
 # the last commit).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME trigbench)
 set(CPACK_PACKAGE_VENDOR "the trigbench developers")
 set(CPACK_PACKAGE_CONTACT "${TRIGBENCH_MAINTAINER}")

@@ -55,8 +55,8 @@ void fill_with_square_roots(double* values, std::uint32_t count,
                             PseudoRandom& generator) {
   [[maybe_unused]] const DoublePrecisionRounding rounding;
   for (std::uint32_t i = 0; i < count; ++i) {
-    // Draws are below 2^15, so the conversion is exact and sqrt is correctly
-    // rounded: the buffer is bit-identical everywhere.
+    // Draws are below 2^15, so the conversion is exact, and sqrt rounded
+    // once is correctly rounded: the buffer is bit-identical everywhere.
     values[i] = std::sqrt(static_cast<double>(draw(generator)));
   }
 }
