@@ -16,6 +16,7 @@ import array
 import math
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -268,6 +269,8 @@ def german_locale(scratch):
     locales = subprocess.run(["locale", "-a"], capture_output=True,
                              text=True).stdout.lower().split()
     if "de_de.utf8" not in locales:
+        if not shutil.which("localedef"):
+            return None
         settings["LOCPATH"] = scratch
         compiled = subprocess.run(
             ["localedef", "-i", "de_DE", "-f", "UTF-8",
