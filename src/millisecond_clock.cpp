@@ -59,15 +59,13 @@ std::int64_t SteadyMillisecondClock::now_ms() const {
 }
 
 std::int64_t whole_seconds(std::int64_t milliseconds) {
-  const bool negative = milliseconds < 0;
-  // Magnitude without overflow, even for the most negative reading.
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(milliseconds)
-               : static_cast<std::uint64_t>(milliseconds);
+  // The clock counts from start-up, so it never reads below 0.
+  if (milliseconds <= 0) return 0;
 
   // The exact product, then rounded to nearest (ties to even) at 64
   // significant bits, as the FPU's multiplication does.
-  const Wide product = multiply(magnitude, kMilliSignificand);
+  const Wide product =
+      multiply(static_cast<std::uint64_t>(milliseconds), kMilliSignificand);
   const unsigned length = bit_length(product);
   // Below 2^64, hence below 2^73: less than one second.
   if (length <= kSignificandBits) return 0;
@@ -81,9 +79,7 @@ std::int64_t whole_seconds(std::int64_t milliseconds) {
   // Rounding up may carry kept to 2^64, hence the wide sum.
   const Wide rounded = {round_up && kept == UINT64_MAX ? 1u : 0u,
                         round_up ? kept + 1 : kept};
-  // rounded * 2^dropped * 2^-73, truncated.
-  const std::uint64_t seconds =
-      shift_right(rounded, kMilliExponent - dropped).low;
-  return negative ? -static_cast<std::int64_t>(seconds)
-                  : static_cast<std::int64_t>(seconds);
+  // rounded * 2^dropped * 2^-73, truncated: below 2^63, as the reading is.
+  return static_cast<std::int64_t>(
+      shift_right(rounded, kMilliExponent - dropped).low);
 }

@@ -4,9 +4,11 @@
 Each run of the real executable preloads the test probe (trig_probe.c),
 which makes the monotonic clock advance a fixed number of nanoseconds per
 cos call, so that a run lasts well under a second yet reports exactly what a
-machine of that speed would. Where nothing can be preloaded (Windows), the
-scripted-report case runs the test-only scripted_trigbench instead, whose
-clock readings come from its arguments.
+machine of that speed would. Without the probe a run would take many
+minutes, so every case first checks that the probe loads and fakes the
+clock, and fails at once, saying so, where it does not. Where nothing can be
+preloaded (Windows), the scripted-report case runs the test-only
+scripted_trigbench instead, whose clock readings come from its arguments.
 
 Usage: end_to_end.py --trigbench EXE --scripted EXE --golden DIR
            [--probe LIB] [--nm NM] [--emulator CMD] [--crlf] CASE
@@ -22,6 +24,18 @@ import sys
 import tempfile
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+
+# A backstop for a single run: the longest legitimate one, traced under
+# qemu-user on a busy machine, takes about a minute. (CTest's time-out for
+# the whole case may end it sooner.)
+RUN_TIMEOUT_S = 200
+
+# What the probe's exit statuses mean (see trig_probe.c).
+PROBE_STOPS = {
+    70: "the probe saw cos calls but the program's clock is not the one it"
+        " fakes",
+    71: "the probe fakes the clock but sees none of the program's cos calls",
+}
 
 # Nanoseconds per pass for each golden report: 200 us per pass ends the
 # calibration after its first sweep of 10000 passes (2000 ms); 40 us per
@@ -46,30 +60,89 @@ def command(args, executable, argv=()):
     return [*shlex.split(args.emulator or ""), executable, *argv]
 
 
+def preloadable_probe(args):
+    """The probe under a path that LD_PRELOAD takes whole: it splits its
+    list at spaces and colons, and qemu-user's QEMU_SET_ENV at commas, so a
+    build folder such as "out dir/build" would otherwise lose the probe.
+    Returns a link to it in the case's scratch folder."""
+    link = os.path.join(args.scratch, "trig_probe.so")
+    if any(c in link for c in " \t\n:,"):
+        raise Failure(f"the scratch folder {args.scratch!r} has a space, colon"
+                      " or comma in its path, which LD_PRELOAD cannot take;"
+                      " set TMPDIR to a folder without them")
+    if not os.path.exists(link):
+        os.symlink(os.path.abspath(args.probe), link)
+    return link
+
+
 def probe_env(args, ns_per_pass):
     if not args.probe:
         raise Failure("this case needs --probe")
     env = dict(os.environ)
+    preload = preloadable_probe(args)
     if args.emulator:
         # Preload into the emulated program, not into the emulator itself.
-        env["QEMU_SET_ENV"] = "LD_PRELOAD=" + args.probe
+        env["QEMU_SET_ENV"] = "LD_PRELOAD=" + preload
     else:
-        env["LD_PRELOAD"] = args.probe
+        env["LD_PRELOAD"] = preload
     env["TRIGBENCH_PROBE_NS_PER_PASS"] = str(ns_per_pass)
+    env["TRIGBENCH_PROBE_STATUS"] = os.path.join(args.scratch, "probe-status")
     # A sanitized build's runtime need not come first when the probe does.
     env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
     return env
 
 
+def require_probe(args):
+    """Fails at once unless the probe loads into the program and fakes its
+    clock. The probe's constructor runs, and the clock's origin is read,
+    before the program writes anything, so by the time "Minor testing ..."
+    is out the probe must have said both; otherwise the run would be a real
+    one, many minutes long."""
+    if args.probe_checked:
+        return
+    env = probe_env(args, GOLDEN["report_200us_per_pass.txt"])
+    status_path = env["TRIGBENCH_PROBE_STATUS"]
+    if os.path.exists(status_path):
+        os.remove(status_path)
+    process = subprocess.Popen(command(args, args.trigbench), env=env,
+                               stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        for line in process.stdout:
+            if line == b"Minor testing ...\n":
+                break
+    finally:
+        process.kill()
+        process.wait()
+        process.stdout.close()
+    status = []
+    if os.path.exists(status_path):
+        with open(status_path) as f:
+            status = f.read().split()
+    check("loaded" in status,
+          f"the probe did not load into the program: LD_PRELOAD of"
+          f" {args.probe} had no effect (is the program statically linked,"
+          f" or the probe broken?)")
+    check("clock" in status,
+          "the probe loaded but saw no reading of the monotonic clock before"
+          " \"Minor testing ...\": the program's clock is not the one the"
+          " probe fakes")
+    args.probe_checked = True
+
+
 def run(args, ns_per_pass, extra_env=None, trace=None, argv=(), **popen):
+    require_probe(args)
     env = probe_env(args, ns_per_pass)
     if trace:
         env["TRIGBENCH_PROBE_TRACE"] = trace
     env.update(extra_env or {})
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(command(args, args.trigbench, argv), env=env,
-                          timeout=300, **popen)
+    result = subprocess.run(command(args, args.trigbench, argv), env=env,
+                            timeout=RUN_TIMEOUT_S, **popen)
+    check(result.returncode not in PROBE_STOPS,
+          PROBE_STOPS.get(result.returncode, ""))
+    return result
 
 
 def golden(args, name):
@@ -152,12 +225,15 @@ class Trace:
             "Q", (words[i] for i in self.where(tags))).tobytes())
 
 
-def traced_run(args, ns_per_pass):
+def traced_run(args, ns_per_pass, events=None):
+    """Runs with the probe's trace, limited to `events` if given."""
     with tempfile.TemporaryDirectory() as scratch:
         trace = os.path.join(scratch, "trace")
         output = os.path.join(scratch, "output")
+        extra_env = {"TRIGBENCH_PROBE_EVENTS": events} if events else None
         with open(output, "wb") as out:
-            result = run(args, ns_per_pass, trace=trace, stdout=out)
+            result = run(args, ns_per_pass, extra_env, trace=trace,
+                         stdout=out)
         check_clean_exit(result, "traced run")
         with open(output, "rb") as f:
             report = f.read()
@@ -209,7 +285,7 @@ def case_line_flushes(args):
     run's two readings every line through "Testing 60 or more seconds ...",
     and not a byte more."""
     name = "report_40us_per_pass.txt"
-    report, trace = traced_run(args, GOLDEN[name])
+    report, trace = traced_run(args, GOLDEN[name], events="T")
     expected = golden(args, name)
     check(report == expected, "report differs")
 
@@ -249,13 +325,14 @@ def case_failing_output(args):
         os.close(writer)
 
     # A reader that goes away after the first line, while the run goes on.
+    require_probe(args)
     process = subprocess.Popen(command(args, args.trigbench),
                                env=probe_env(args, ns),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     first = process.stdout.readline()
     process.stdout.close()
     stderr = process.stderr.read()
-    status = process.wait(timeout=300)
+    status = process.wait(timeout=RUN_TIMEOUT_S)
     check(first == b"\n", f"first line {first!r}")
     check(status == 0, f"broken pipe: exit status {status}, expected 0")
     check(not stderr, f"broken pipe: wrote to standard error: {stderr!r}")
@@ -283,19 +360,24 @@ def german_locale(scratch):
 
 
 def case_arguments_and_locale(args):
-    """Arguments are ignored and regional settings change no digit."""
+    """Arguments are ignored and regional settings change no digit: neither
+    a locale that groups digits nor one that is not installed at all."""
+    name = "report_40us_per_pass.txt"
     with tempfile.TemporaryDirectory() as scratch:
-        settings = german_locale(scratch)
-        if not settings:
-            print("skipped: no de_DE.UTF-8 locale, and none could be compiled"
-                  " (install the locales package)")
-            return SKIPPED
-        name = "report_40us_per_pass.txt"
-        result = run(args, GOLDEN[name], argv=["--help", "-v", "60"],
-                     extra_env=settings)
-    check_clean_exit(result, "arguments and de_DE locale")
-    check(result.stdout == golden(args, name),
-          f"report differs:\n{result.stdout.decode()}")
+        rows = [("arguments, no such locale", ["--help", "-v", "60"],
+                 {"LANG": "xx_XX.UTF-8", "LC_ALL": "xx_XX.UTF-8"})]
+        german = german_locale(scratch)
+        if german:
+            rows.append(("de_DE.UTF-8 locale", [], german))
+        for what, argv, settings in rows:
+            result = run(args, GOLDEN[name], argv=argv, extra_env=settings)
+            check_clean_exit(result, what)
+            check(result.stdout == golden(args, name),
+                  f"{what}: report differs:\n{result.stdout.decode()}")
+    if not german:
+        print("skipped the de_DE.UTF-8 row: no such locale, and none could be"
+              " compiled (install the locales package)")
+        return SKIPPED
     return 0
 
 
@@ -311,7 +393,8 @@ def case_scripted_report(args):
     # Wine reports on itself on standard error unless told not to.
     env = dict(os.environ, WINEDEBUG="-all")
     result = subprocess.run(command(args, args.scripted, SCRIPTED_READINGS),
-                            env=env, capture_output=True, timeout=600)
+                            env=env, capture_output=True,
+                            timeout=RUN_TIMEOUT_S)
     check_clean_exit(result, "scripted run")
     expected = golden(args, "report_40us_per_pass.txt")
     if args.crlf:
@@ -344,10 +427,16 @@ def main():
     parser.add_argument("--crlf", action="store_true")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    args.probe_checked = False
     try:
-        status = CASES[args.case](args) or 0
+        with tempfile.TemporaryDirectory(prefix="trigbench-e2e.") as scratch:
+            args.scratch = scratch
+            status = CASES[args.case](args) or 0
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")
+        return 1
+    except subprocess.TimeoutExpired as timeout:
+        print(f"FAILED {args.case}: {timeout}")
         return 1
     print(f"{args.case}: {'skipped' if status == SKIPPED else 'passed'}")
     return status

@@ -1,6 +1,9 @@
-// The report's fixed pieces, written out independently of the program, for
-// tests that compare whole reports.
+// The report's text, written out independently of the program, for tests
+// that compare whole reports.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 inline constexpr char kBanner[] =
     "\n"
@@ -29,3 +32,20 @@ inline constexpr char kTable[] =
 
 inline constexpr char kAdvice[] =
     " *** Run this program several times to get an objective value! ***\n";
+
+// From "Testing 60 or more seconds ..." to the end.
+inline std::string timed_run_report(std::uint64_t rate) {
+  return "Testing 60 or more seconds ...\n" + std::string(kTable) +
+         std::to_string(rate) + " trigonometric oper/sec on this computer\n" +
+         kAdvice;
+}
+
+// A whole run's report.
+inline std::string whole_report(std::uint32_t sample_count,
+                                std::uint64_t operation_count,
+                                std::uint64_t rate) {
+  return kBanner + ("Generated " + std::to_string(sample_count)) +
+         " random numbers\nMinor testing ...\n"
+         "Number of operations to perform: " +
+         std::to_string(operation_count) + "\n" + timed_run_report(rate);
+}

@@ -1,31 +1,54 @@
-// A run whose memory runs out once the sample buffer is held: the very case
-// the allocation retries are for. Nothing after the buffer may need the heap,
-// so the whole report still comes out.
+// Runs with memory short, through the program's real allocation: the sample
+// buffer's requests, their sizes in bytes and their retries, and a heap that
+// refuses everything once the buffer is held. Nothing after the buffer may
+// need the heap, so the whole report still comes out. A program of its own,
+// since it replaces the global allocation functions.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expected_report.h"
 #include "run_sequence.h"
 #include "scripted_clock.h"
 
 namespace {
-// While set, every request to the global operator new fails.
+// The script of the allocation functions below. Array requests are where
+// the sample buffer comes from: the first `array_failures_left` of them
+// fail, and once one succeeds every later request for memory is refused.
+int array_failures_left = 0;
 bool heap_refused = false;
 int refused_requests = 0;
+// The sizes of the array requests, in bytes; kept without the heap.
+std::size_t array_requests[64];
+std::size_t array_request_count = 0;
 
-double* allocate_then_refuse_the_heap(std::size_t count) {
-  double* values = system_allocator().allocate(count);
-  heap_refused = true;
-  return values;
+void* allocate(std::size_t size) {
+  if (heap_refused) {
+    ++refused_requests;
+    return nullptr;
+  }
+  return std::malloc(size ? size : 1);
 }
 
-void release(double* values) { system_allocator().release(values); }
+void* allocate_array(std::size_t size) {
+  if (array_request_count < std::size(array_requests)) {
+    array_requests[array_request_count++] = size;
+  }
+  if (array_failures_left > 0) {
+    --array_failures_left;
+    return nullptr;
+  }
+  void* memory = allocate(size);
+  heap_refused = true;
+  return memory;
+}
 
 // A stream buffer over a fixed array, which itself never allocates.
 class FixedOutput : public std::streambuf {
@@ -41,42 +64,64 @@ class FixedOutput : public std::streambuf {
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (heap_refused) {
-    ++refused_requests;
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  if (void* memory = allocate(size)) return memory;
   throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* memory = allocate_array(size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_array(size);
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 TEST(LowMemoryTest, NothingAfterTheSampleBufferNeedsTheHeap) {
-  FixedOutput out_text, err_text;
-  std::ostream out(&out_text), err(&err_text);
-  BenchmarkState state;
-  PseudoRandom generator = startup_generator();
-  ScriptedClock clock{{0, 2000, 2000, 62000}};
+  struct Case {
+    int failed_requests;
+    std::vector<std::size_t> request_bytes;  // 8 bytes per value
+    std::string report;
+  };
+  // One 2000 ms sweep, then 30 times its passes in 60 whole seconds.
+  const Case cases[] = {
+      {0, {320000}, whole_report(40000, 300000, 10000)},
+      {2, {320000, 312000, 304000}, whole_report(38000, 285000, 9500)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failed_requests);
+    FixedOutput out_text, err_text;
+    std::ostream out(&out_text), err(&err_text);
+    BenchmarkState state;
+    PseudoRandom generator = startup_generator();
+    ScriptedClock clock{{0, 2000, 2000, 62000}};
+    array_failures_left = c.failed_requests;
+    array_request_count = 0;
+    refused_requests = 0;
 
-  int status = -1;
-  try {
-    status = run_benchmark(out, err, state, generator, clock,
-                           {allocate_then_refuse_the_heap, release});
-  } catch (const std::bad_alloc&) {
+    int status = -1;
+    try {
+      status =
+          run_benchmark(out, err, state, generator, clock, system_allocator());
+    } catch (const std::bad_alloc&) {
+      heap_refused = false;
+      FAIL() << "the run needed the heap after the sample buffer";
+    }
     heap_refused = false;
-    FAIL() << "the run needed the heap after the sample buffer";
-  }
-  heap_refused = false;
 
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(refused_requests, 0);
-  EXPECT_EQ(err_text.written(), "");
-  EXPECT_EQ(std::string(out_text.written()),
-            std::string(kBanner) +
-                "Generated 40000 random numbers\n"
-                "Minor testing ...\n"
-                "Number of operations to perform: 300000\n"
-                "Testing 60 or more seconds ...\n" +
-                kTable + "10000 trigonometric oper/sec on this computer\n" +
-                kAdvice);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(refused_requests, 0);
+    EXPECT_EQ(std::vector<std::size_t>(array_requests,
+                                       array_requests + array_request_count),
+              c.request_bytes);
+    EXPECT_EQ(err_text.written(), "");
+    EXPECT_EQ(out_text.written(), c.report);
+  }
 }

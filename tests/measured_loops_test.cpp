@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,15 +31,16 @@ std::vector<double> reference_timed_run(std::vector<double> values,
   return values;
 }
 
-struct TimedCase {
-  std::uint32_t sample_count;
-  std::uint64_t passes;
-  const char* what;
-};
 }  // namespace
 
 TEST(TimedPassesTest, FollowsTheDataFlowPassByPass) {
-  const TimedCase cases[] = {
+  struct Case {
+    std::uint32_t sample_count;
+    std::uint64_t passes;
+    const char* what;
+  };
+  const Case cases[] = {
+      {10, 0, "a count of 0 still makes one pass"},
       {8, 1, "pass 0 only"},
       {8, 4, "up to the last pass before j wraps"},
       {8, 5, "j wraps to 0"},
@@ -46,47 +48,16 @@ TEST(TimedPassesTest, FollowsTheDataFlowPassByPass) {
       {9, 7, "odd count: the last element is read, never written"},
       {2, 3, "smallest buffer"},
       {40000, 20001, "full size, past the wrap"},
-      {39001, 19501, "odd full size, past the wrap"},
+      {39001, 19501, "odd full size: the sine of the fresh cosine"},
   };
-  for (const TimedCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<double> values = sample_values(c.sample_count);
     const std::vector<double> expected = reference_timed_run(values, c.passes);
     EXPECT_EQ(run_timed_passes(values.data(), c.sample_count, c.passes),
-              c.passes);
+              std::max<std::uint64_t>(c.passes, 1));
     EXPECT_EQ(values, expected);
   }
-}
-
-TEST(TimedPassesTest, FirstPassesAtFullSize) {
-  std::vector<double> values = sample_values(40000);
-  const std::vector<double> original = values;
-  run_timed_passes(values.data(), 40000, 1);
-  EXPECT_EQ(values[0], std::cos(original[39999]));
-  EXPECT_EQ(values[20000], std::sin(original[20000]));
-
-  // Pass 19999 is the last before the wrap: element 20000 then holds the
-  // sine stored at pass 0, and element 1 the cosine stored at pass 1.
-  values = original;
-  run_timed_passes(values.data(), 40000, 20000);
-  EXPECT_EQ(values[19999], std::cos(std::sin(original[20000])));
-  EXPECT_EQ(values[39999], std::sin(std::cos(original[39998])));
-}
-
-TEST(TimedPassesTest, OddCountTakesTheSineOfTheFreshCosine) {
-  // With 39001 values the middle pass has half_count - j == j.
-  std::vector<double> values = sample_values(39001);
-  const std::vector<double> original = values;
-  run_timed_passes(values.data(), 39001, 19501);
-  EXPECT_EQ(values[39000], original[39000]);
-  EXPECT_EQ(values[19500 + 9750], std::sin(values[9750]));
-}
-
-TEST(TimedPassesTest, ACountOfZeroStillRunsOnePass) {
-  std::vector<double> values = sample_values(10);
-  const std::vector<double> expected = reference_timed_run(values, 1);
-  EXPECT_EQ(run_timed_passes(values.data(), 10, 0), 1u);
-  EXPECT_EQ(values, expected);
 }
 
 TEST(CalibrationSweepTest, LeavesTheBufferUnchanged) {

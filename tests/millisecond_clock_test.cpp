@@ -16,11 +16,18 @@ TEST(WholeSecondsTest, ConvertsLikeTheExtendedPrecisionProduct) {
   };
   // Some multiples of 1000 come out one second short.
   const Case cases[] = {
-      {0, 0},      {1, 0},      {999, 0},    {1000, 0},   {1001, 1},
-      {1999, 1},   {2000, 1},   {2001, 2},   {3000, 2},   {4000, 3},
-      {5000, 5},   {6000, 5},   {7000, 6},   {8000, 7},   {9000, 9},
-      {10000, 10}, {11000, 10}, {12000, 11}, {13000, 12}, {62000, 61},
-      {62400, 62}, {-1000, 0},  {-2000, -1}, {-1001, -1}, {86400000, 86399},
+      {0, 0},      {1, 0},
+      {999, 0},    {1000, 0},
+      {1001, 1},   {1999, 1},
+      {2000, 1},   {2001, 2},
+      {3000, 2},   {4000, 3},
+      {5000, 5},   {6000, 5},
+      {7000, 6},   {8000, 7},
+      {9000, 9},   {10000, 10},
+      {11000, 10}, {12000, 11},
+      {13000, 12}, {62000, 61},
+      {62400, 62}, {86400000, 86399},
+      {-1, 0},     {-2000, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(whole_seconds(c.milliseconds), c.seconds)
@@ -35,14 +42,12 @@ TEST(WholeSecondsTest, IsExactForEveryReadingNotAMultipleOf1000) {
   }
 }
 
-TEST(WholeSecondsTest, HandlesTheWholeSignedRange) {
+TEST(WholeSecondsTest, HandlesTheWholeRange) {
   const std::int64_t max = std::numeric_limits<std::int64_t>::max();
-  const std::int64_t min = std::numeric_limits<std::int64_t>::min();
-  // Within one second of the exact quotient, and sign-symmetric.
+  // Within one second of the exact quotient.
   EXPECT_LE(whole_seconds(max), max / 1000);
   EXPECT_GE(whole_seconds(max), max / 1000 - 1);
-  EXPECT_EQ(whole_seconds(min + 1), -whole_seconds(max));
-  EXPECT_LE(whole_seconds(min), -(max / 1000) + 1);
+  EXPECT_EQ(whole_seconds(std::numeric_limits<std::int64_t>::min()), 0);
 }
 
 // Where long double is the x87 80-bit format, the conversion must agree with
@@ -65,32 +70,42 @@ TEST(WholeSecondsTest, AgreesWithX87LongDouble) {
   for (std::int64_t ms = 0; ms <= 7 * 86400000LL; ms += 1000) {
     ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
   }
-  for (std::int64_t ms = -100000; ms <= 10000000; ++ms) {
+  for (std::int64_t ms = 0; ms <= 10000000; ++ms) {
     ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
   }
-  // And readings spread over the whole 64-bit range, of every size.
+  // And readings spread over the whole range, of every size.
   std::mt19937_64 random(20031020);
   for (int i = 0; i < 1000000; ++i) {
-    const std::int64_t ms = static_cast<std::int64_t>(random()) >> (i % 63);
+    const auto ms = static_cast<std::int64_t>(random() >> (1 + i % 63));
     ASSERT_EQ(whole_seconds(ms), x87(ms)) << "reading " << ms;
   }
 }
 
-TEST(SteadyMillisecondClockTest, CountsFromStartUpNotFromTheFirstReading) {
-  // Run as a process of its own, this is the first reading: a clock whose
-  // origin were its first reading would say 0.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_GE(SteadyMillisecondClock{}.now_ms(), 100);
+namespace {
+// Taken during this program's static initialisation, as the clock's origin
+// is: the two lie microseconds apart.
+const auto test_start = std::chrono::steady_clock::now();
+
+std::int64_t ms_since_test_start() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - test_start)
+      .count();
 }
+}  // namespace
 
 TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {
-  SteadyMillisecondClock clock;
-  const std::int64_t first = clock.now_ms();
-  EXPECT_GE(first, 0);
-  EXPECT_LT(first, 600000);  // start-up was moments ago
+  // Natively each test runs as a process of its own, so this is the clock's
+  // first reading: one whose origin were its first reading would say 0, and
+  // one counting from boot far more than the time since start-up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::int64_t first = SteadyMillisecondClock{}.now_ms();
+  const std::int64_t since_start_up = ms_since_test_start();
+  EXPECT_GE(first, 100);
+  EXPECT_GE(first, since_start_up - 50);
+  EXPECT_LE(first, since_start_up + 50);
   // Sleeping uses no processor time, so only a real-time clock moves.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const std::int64_t second = clock.now_ms();
+  const std::int64_t second = SteadyMillisecondClock{}.now_ms();
   EXPECT_GE(second - first, 50);
   EXPECT_LT(second - first, 60000);
 }

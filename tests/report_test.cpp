@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,20 +55,7 @@ TEST(ReportTest, MeasurementLines) {
 TEST(ReportTest, ReferenceTableBetweenEmptyLines) {
   std::ostringstream out;
   write_reference_table(out);
-  const std::string text = out.str();
-  EXPECT_EQ(text.substr(0, 61),
-            "\n__op/sec________processor_&_freq_______________OS__options_\n");
-  const std::string last_row =
-      " 6816393, AMD AthlonXP 1300 MHz,     RH Linux 7.3,     -O3\n\n";
-  EXPECT_EQ(text.substr(text.size() - last_row.size()), last_row);
-  std::size_t longest = 0;
-  std::size_t lines = 0;
-  std::istringstream rows(text);
-  for (std::string row; std::getline(rows, row); ++lines) {
-    longest = std::max(longest, row.size());
-  }
-  EXPECT_EQ(lines, 16u);
-  EXPECT_EQ(longest, 59u);
+  EXPECT_EQ(out.str(), kTable);
 }
 
 TEST(ReportTest, FlushesAtEveryLineEnd) {

@@ -5,50 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-namespace {
-// An allocator whose first `failures_left` requests fail. Function-pointer
-// allocators carry no context, so the script lives here.
-int failures_left = 0;
-std::vector<std::size_t> requested;
-int releases = 0;
+#include "scripted_allocator.h"
 
-double* scripted_allocate(std::size_t count) {
-  requested.push_back(count);
-  if (failures_left > 0) {
-    --failures_left;
-    return nullptr;
-  }
-  return new double[count];
-}
-
-void counted_release(double* values) {
-  ++releases;
-  delete[] values;
-}
-
-class SampleBufferTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    requested.clear();
-    releases = 0;
-  }
-  const SampleAllocator allocator{scripted_allocate, counted_release};
-};
-
-struct RetryCase {
-  int failures;
-  std::uint32_t expected_count;
-};
-}  // namespace
-
-TEST_F(SampleBufferTest, EachFailureLowersTheRequestBy1000) {
-  for (RetryCase c : {RetryCase{0, 40000}, RetryCase{1, 39000},
-                      RetryCase{2, 38000}, RetryCase{39, 1000}}) {
+TEST(SampleBufferTest, EachFailureLowersTheRequestBy1000) {
+  struct Case {
+    int failures;
+    std::uint32_t expected_count;
+  };
+  for (Case c :
+       {Case{0, 40000}, Case{1, 39000}, Case{2, 38000}, Case{39, 1000}}) {
     SCOPED_TRACE(c.failures);
-    failures_left = c.failures;
-    requested.clear();
+    const SampleAllocator allocator =
+        ScriptedAllocation::failing_first(c.failures);
+    const std::vector<std::size_t>& requested = ScriptedAllocation::requested;
     std::uint32_t sample_count = 40000;
     {
       SampleBuffer buffer = obtain_sample_buffer(sample_count, allocator);
@@ -59,18 +29,19 @@ TEST_F(SampleBufferTest, EachFailureLowersTheRequestBy1000) {
         EXPECT_EQ(requested[i], 40000 - 1000 * i);
       }
       buffer[sample_count - 1] = 1.0;  // the whole buffer is there
+      EXPECT_EQ(ScriptedAllocation::releases, 0);
     }
+    EXPECT_EQ(ScriptedAllocation::releases, 1);
   }
-  EXPECT_EQ(releases, 4);
 }
 
-TEST_F(SampleBufferTest, GivesUpWhenNot1000ValuesCanBeHad) {
-  failures_left = 1000;
+TEST(SampleBufferTest, GivesUpWhenNot1000ValuesCanBeHad) {
+  const SampleAllocator allocator = ScriptedAllocation::failing_first(1000);
   std::uint32_t sample_count = 40000;
   SampleBuffer buffer = obtain_sample_buffer(sample_count, allocator);
   EXPECT_EQ(buffer, nullptr);
-  EXPECT_EQ(requested.size(), 40u);
-  EXPECT_EQ(requested.back(), 1000u);
+  EXPECT_EQ(ScriptedAllocation::requested.size(), 40u);
+  EXPECT_EQ(ScriptedAllocation::requested.back(), 1000u);
   EXPECT_EQ(sample_count, 1000u);  // never wrapped below zero
 }
 

@@ -1,7 +1,6 @@
 // A millisecond clock for tests: returns scripted readings in order.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,10 +9,15 @@ struct ScriptedClock {
   std::vector<std::int64_t> readings;
   std::size_t reads = 0;
 
-  // Past the end of the script the last reading repeats; compare `reads`
-  // with the script's length to see whether that happened.
+  // Past the end of the script each reading jumps a day ahead, so that any
+  // sweep ends the calibration and a run that reads the clock too often
+  // still ends; compare `reads` with the script's length to catch it.
   std::int64_t now_ms() {
-    ++reads;
-    return readings[std::min(reads, readings.size()) - 1];
+    constexpr std::int64_t kOneDayMs = 86400000;
+    const std::int64_t last = readings.empty() ? 0 : readings.back();
+    const std::size_t index = reads++;
+    if (index < readings.size()) return readings[index];
+    return last +
+           kOneDayMs * static_cast<std::int64_t>(index + 1 - readings.size());
   }
 };

@@ -2,9 +2,16 @@
  *
  * - TRIGBENCH_PROBE_NS_PER_PASS=N: the monotonic clock reads N nanoseconds
  *   per cos call made so far, so a run's timing, and hence its whole report,
- *   is fixed however fast this machine is. A run that makes more than
- *   kMaxCosCalls cos calls is stopped with exit status 70: its clock is not
- *   the one faked here, and it would otherwise run for many minutes.
+ *   is fixed however fast this machine is. Where only part of that takes
+ *   hold, the run is stopped at once rather than left to run for many
+ *   minutes: with exit status 70 after more than kMaxCosCalls cos calls (the
+ *   clock read is not the one faked here), and with 71 after
+ *   kMaxReadingsWithoutCos clock readings and no cos call (the cos calls are
+ *   not the ones seen here, so the faked clock never moves).
+ * - TRIGBENCH_PROBE_STATUS=path: the probe announces itself there, so that a
+ *   test can tell at once whether it is in effect: "loaded" when it is
+ *   loaded, then "clock" at the first monotonic clock reading it fakes, each
+ *   on a line of its own.
  * - TRIGBENCH_PROBE_TRACE=path: writes one 24-byte record per event, three
  *   64-bit words in little-endian order whatever the processor's, in the
  *   order the events happen:
@@ -16,6 +23,8 @@
  *             output when the monotonic clock  (integer)
  *             was read (integer; -1 when it
  *             is not a regular file)
+ *   TRIGBENCH_PROBE_EVENTS=tags, if set, limits the trace to those tags
+ *   (for instance "T" for the clock readings alone).
  *
  * cos, sin and sincos forward to the C library's own functions. */
 #define _GNU_SOURCE
@@ -28,11 +37,15 @@
 #include <time.h>
 #include <unistd.h>
 
-/* The longest faked run makes 1560000 passes. */
+/* The longest faked run makes 1560000 passes and reads the clock 7 times
+ * (a sanitizer's runtime may add a few readings at start-up). */
 static const uint64_t kMaxCosCalls = 2000000;
+static const uint64_t kMaxReadingsWithoutCos = 16;
 static const int kTooManyCalls = 70;
+static const int kNoCosCalls = 71;
 
 static uint64_t cos_calls;
+static uint64_t clock_readings;
 static int64_t ns_per_pass = -1; /* -1: not read yet; 0: real clock */
 static int trace_fd = -2;        /* -2: not opened yet; -1: no trace */
 static unsigned char trace_buffer[24 * 4096];
@@ -61,15 +74,36 @@ static uint64_t bits_of(double value) {
 }
 
 static void record(char tag, uint64_t payload, uint64_t result) {
+  static const char* events;
   if (trace_fd == -2) {
     const char* path = getenv("TRIGBENCH_PROBE_TRACE");
     trace_fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    events = getenv("TRIGBENCH_PROBE_EVENTS");
   }
-  if (trace_fd < 0) return;
+  if (trace_fd < 0 || (events && !strchr(events, tag))) return;
   if (trace_used + 24 > sizeof trace_buffer) flush_trace();
   put_word((uint64_t)(unsigned char)tag);
   put_word(payload);
   put_word(result);
+}
+
+static void say(int fd, const char* text) {
+  if (write(fd, text, strlen(text)) < 0) {
+    /* Nothing more to say. */
+  }
+}
+
+static void announce(const char* line) {
+  const char* path = getenv("TRIGBENCH_PROBE_STATUS");
+  if (!path) return;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  say(fd, line);
+  close(fd);
+}
+
+__attribute__((constructor)) static void announce_loading(void) {
+  announce("loaded\n");
 }
 
 __attribute__((destructor)) static void finish_trace(void) {
@@ -86,12 +120,15 @@ static void* next_definition(const char* name) {
 
 static void count_cos_call(void) {
   if (++cos_calls <= kMaxCosCalls) return;
-  static const char message[] =
-      "trig_probe: too many cos calls; is the clock not the faked one?\n";
-  if (write(2, message, sizeof message - 1) < 0) {
-    /* Nothing more to say. */
-  }
+  say(2, "trig_probe: too many cos calls; is the clock not the faked one?\n");
   _exit(kTooManyCalls);
+}
+
+static void count_clock_reading(void) {
+  if (++clock_readings == 1) announce("clock\n");
+  if (cos_calls > 0 || clock_readings < kMaxReadingsWithoutCos) return;
+  say(2, "trig_probe: the clock is read but no cos call is seen\n");
+  _exit(kNoCosCalls);
 }
 
 double cos(double x) {
@@ -121,17 +158,16 @@ void sincos(double x, double* s, double* c) {
 }
 
 int clock_gettime(clockid_t id, struct timespec* now) {
-  static int (*real)(clockid_t, struct timespec*);
-  if (!real) {
-    real = (int (*)(clockid_t, struct timespec*))next_definition(
-        "clock_gettime");
-  }
+  typedef int (*clock_gettime_function)(clockid_t, struct timespec*);
+  static clock_gettime_function real;
+  if (!real) real = (clock_gettime_function)next_definition("clock_gettime");
   if (ns_per_pass < 0) {
     const char* setting = getenv("TRIGBENCH_PROBE_NS_PER_PASS");
     ns_per_pass = setting ? strtoll(setting, NULL, 10) : 0;
   }
   if (id != CLOCK_MONOTONIC || ns_per_pass <= 0) return real(id, now);
 
+  count_clock_reading();
   const uint64_t ns = cos_calls * (uint64_t)ns_per_pass;
   now->tv_sec = (time_t)(ns / 1000000000u);
   now->tv_nsec = (long)(ns % 1000000000u);
