@@ -1,26 +1,48 @@
-# A Debian package: cpack -G DEB in the build directory. For identical bytes
-# from two builds, set SOURCE_DATE_EPOCH (the README's recipe takes it from
-# the last commit).
+# The packages, built with CPack in the build folder: a Debian package
+# (cpack -G DEB) on Linux, and a zip for Windows users (cpack -G ZIP) from a
+# Windows build. Two builds of the same source give identical bytes: every
+# time stamp in them is SOURCE_DATE_EPOCH, which, unless set when cpack
+# runs, is the time of the source's last commit, or the release date where
+# there is no git history (a source tarball, say).
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME trigbench)
 set(CPACK_PACKAGE_VENDOR "the trigbench developers")
 set(CPACK_PACKAGE_CONTACT "${TRIGBENCH_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # trigbench-1.0.0-win64.zip, holding one folder of the same name.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "trigbench times a long run of double-precision cosine and sine
 evaluations on one thread and reports the rate in trigonometric
-operations per second beside a table of rates measured earlier on other
+operations per second beside a table of rates measured earlier on older
 machines. It sizes the run to the machine with a calibration, takes no
 input and writes a short report to standard output.
 .
-A run takes a quarter of an hour or more on a current machine, and longer
-the faster the machine; after \"Minor testing ...\" it prints nothing
-until the calibration is done.")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
+A run takes a quarter of an hour or more on an idle current machine, and
+longer the faster the machine; after \"Minor testing ...\" it prints
+nothing until the calibration is done. On a busy machine the run is
+shorter and the rate lower.")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+endif()
+
+# Read by cpack when it runs: the time stamp, and what the package needs.
+configure_file(cmake/cpack-settings.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack-settings.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-settings.cmake)
 include(CPack)
 
 # Debian strips programs of the compiler's notes as well as their symbols.

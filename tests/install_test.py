@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix and checks what lands there.
 
-Usage: install_test.py --build DIR --version V --summary TEXT CASE
+Usage: install_test.py --build DIR --version V --date YYYY-MM-DD
+                       --summary TEXT CASE
 
   files   the executable, the manual page (its NAME line the package
-          summary, its version the project's), the copyright file and the
-          changelog; the page renders under groff -ww without a warning
+          summary, its version and date the release's), the copyright file
+          and the changelog (its entry the release's version and date);
+          the page renders under groff -ww without a warning
   man     the page renders under man --warnings without a warning
   mandoc  the page passes mandoc -Tlint without a message
 The last two skip (exit 77) where that tool is not installed."""
 import argparse
+import email.utils
 import gzip
 import os
 import shutil
@@ -34,7 +37,7 @@ def installed(prefix, *names):
     return None
 
 
-def page_text(path):
+def document_text(path):
     opener = gzip.open if path.endswith(".gz") else open
     with opener(path, "rt", encoding="utf-8") as f:
         return f.read()
@@ -45,7 +48,7 @@ def quiet(command, path, scratch):
     if path.endswith(".gz") and command[0] != "man":
         plain = os.path.join(scratch, "trigbench.1")
         with open(plain, "w", encoding="utf-8") as f:
-            f.write(page_text(path))
+            f.write(document_text(path))
         path = plain
     result = subprocess.run(
         [*command, path], capture_output=True, text=True,
@@ -57,6 +60,20 @@ def quiet(command, path, scratch):
     return []
 
 
+def check_changelog(args, text):
+    """The newest entry is the release: its version and its date."""
+    lines = text.splitlines()
+    failures = []
+    if not lines[0].startswith(f"trigbench ({args.version}) "):
+        failures.append(f"changelog entry {lines[0]!r} is not version"
+                        f" {args.version}")
+    trailer = next((line for line in lines if line.startswith(" -- ")), "")
+    stamp = email.utils.parsedate_to_datetime(trailer.split("  ")[-1])
+    if stamp.date().isoformat() != args.date:
+        failures.append(f"changelog entry dated {stamp}, not {args.date}")
+    return failures
+
+
 def check_files(args, prefix, page, scratch):
     failures = []
     if not os.access(os.path.join(prefix, "bin", "trigbench"), os.X_OK):
@@ -64,15 +81,19 @@ def check_files(args, prefix, page, scratch):
     doc = os.path.join("share", "doc", "trigbench")
     if not installed(prefix, os.path.join(doc, "copyright")):
         failures.append(f"no copyright file in {doc}")
-    if not installed(prefix, os.path.join(doc, "changelog.gz"),
-                     os.path.join(doc, "changelog")):
+    changelog = installed(prefix, os.path.join(doc, "changelog.gz"),
+                          os.path.join(doc, "changelog"))
+    if not changelog:
         failures.append(f"no changelog in {doc}")
-    text = page_text(page)
+    else:
+        failures += check_changelog(args, document_text(changelog))
+    text = document_text(page)
     name_line = text.split(".SH NAME\n", 1)[-1].split("\n", 1)[0]
     if name_line != f"trigbench \\- {args.summary}":
         failures.append(f"NAME line {name_line!r} is not the summary")
-    if f'"trigbench {args.version}"' not in text:
-        failures.append(f"the page does not give version {args.version}")
+    title = f'.TH TRIGBENCH 1 {args.date} "trigbench {args.version}"'
+    if not text.startswith(title):
+        failures.append(f"the page's title line is not {title!r}")
     return failures + quiet(["groff", "-man", "-ww", "-z"], page, scratch)
 
 
@@ -80,6 +101,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--date", required=True)
     parser.add_argument("--summary", required=True)
     parser.add_argument("case", choices=["files", "man", "mandoc"])
     args = parser.parse_args()
