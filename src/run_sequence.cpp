@@ -1,4 +1,6 @@
-// trigbench: the measured rate, from passes and whole seconds.
+// trigbench: the run sequence. Its phases are templates on the clock, in
+// the header; what is left here is the measured rate, computed from the
+// passes and whole seconds they hand on.
 #include "run_sequence.h"
 
 std::uint64_t operations_per_second(std::uint64_t passes,
