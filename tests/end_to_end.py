@@ -361,8 +361,9 @@ def german_locale(scratch):
 
 def case_arguments_and_locale(args):
     """Arguments are ignored and regional settings change no digit: neither
-    a locale that groups digits nor one that is not installed at all."""
-    name = "report_40us_per_pass.txt"
+    a locale that groups digits nor one that is not installed at all. (The
+    shorter golden run has six-digit counts, which a grouping would show.)"""
+    name = "report_200us_per_pass.txt"
     with tempfile.TemporaryDirectory() as scratch:
         rows = [("arguments, no such locale", ["--help", "-v", "60"],
                  {"LANG": "xx_XX.UTF-8", "LC_ALL": "xx_XX.UTF-8"})]
