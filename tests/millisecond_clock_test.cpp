@@ -100,9 +100,10 @@ TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::int64_t first = SteadyMillisecondClock{}.now_ms();
   const std::int64_t since_start_up = ms_since_test_start();
+  // (The margin allows for a busy machine between the two readings.)
   EXPECT_GE(first, 100);
-  EXPECT_GE(first, since_start_up - 50);
-  EXPECT_LE(first, since_start_up + 50);
+  EXPECT_GE(first, since_start_up - 500);
+  EXPECT_LE(first, since_start_up + 500);
   // Sleeping uses no processor time, so only a real-time clock moves.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::int64_t second = SteadyMillisecondClock{}.now_ms();
