@@ -1,8 +1,9 @@
 // trigbench: what the program's measured loops cost per pass beyond the cos
 // and sin calls themselves. Two baselines make the same calls on the same
-// data in the same order: a bare loop with fixed bounds and nothing else,
-// and the straightforward form of the loops, which keeps its counters in
-// program-wide variables and computes j = index mod count every pass.
+// data in the same order: the specified loop, written out literally with
+// 32-bit program-wide counters and j = index mod count on every pass, which
+// the program's loops must match; and a bare loop with fixed bounds and
+// nothing else, the least any loop can cost.
 //
 // The plain benchmarks time each loop on its own. The paired ones run the
 // program's loop and a baseline back to back in every iteration,
@@ -18,26 +19,42 @@
 #include <cstdint>
 #include <vector>
 
+#include "benchmark_state.h"
 #include "measured_loops.h"
-#include "pseudo_random.h"
+#include "sample_values.h"
 
 namespace {
+using trigbench::benchmark_state;
+
 constexpr std::uint32_t kSamples = 40000;
 constexpr std::uint32_t kHalf = kSamples / 2;
 constexpr std::uint64_t kPasses = kSamples;  // one batch: a buffer's length
 
 std::vector<double> sample_values() {
-  std::vector<double> values(kSamples);
-  PseudoRandom generator = startup_generator();
-  fill_with_square_roots(values.data(), kSamples, generator);
-  return values;
+  return trigbench::filled_sample_buffer(kSamples);
+}
+
+// The program's loops, as a run enters them: a calibration sweep of kPasses
+// passes, and kPasses timed passes from pass 0.
+void program_calibration_sweep(const double* values) {
+  benchmark_state.sample_count = kSamples;
+  benchmark_state.operation_count = kPasses;
+  trigbench::run_calibration_sweep(values);
+}
+
+void program_timed_passes(double* values) {
+  benchmark_state.sample_count = kSamples;
+  benchmark_state.half_count = kHalf;
+  benchmark_state.operation_count = kPasses;
+  benchmark_state.loop_index = 0;
+  trigbench::run_timed_passes(values);
 }
 
 // The timed loop's values settle into -1 to 1 after a first round, where cos
 // and sin are cheaper; measure there, as most of a real timed run is.
 std::vector<double> settled_values() {
   std::vector<double> values = sample_values();
-  run_timed_passes(values.data(), kSamples, kSamples);
+  program_timed_passes(values.data());
   return values;
 }
 
@@ -45,8 +62,8 @@ std::vector<double> settled_values() {
 // nothing else.
 void bare_calibration_sweep(const double* v) {
   for (std::uint32_t j = 0; j < kSamples; ++j) {
-    benchmark::DoNotOptimize(std::cos(v[j]));
-    benchmark::DoNotOptimize(std::sin(v[kSamples - 1 - j]));
+    static_cast<void>(std::cos(v[j]));
+    static_cast<void>(std::sin(v[kSamples - 1 - j]));
   }
 }
 
@@ -62,36 +79,34 @@ void bare_timed_passes(double* v) {
 
 }  // namespace
 
-// The straightforward form's program-wide counters: external, so that the
-// compiler must assume cos and sin may change them, as it must for a
-// program's globals.
-std::uint32_t straightforward_sample_count = kSamples;
-std::uint32_t straightforward_half_count = kHalf;
-std::uint32_t straightforward_operation_count = kPasses;
-std::uint32_t straightforward_loop_index = 0;
+// The specified loop's program-wide counters, unsigned 32-bit: external,
+// so that the compiler must assume cos and sin may change them, as it must
+// for a program's globals.
+std::uint32_t specified_sample_count = kSamples;
+std::uint32_t specified_half_count = kHalf;
+std::uint32_t specified_operation_count = kPasses;
+std::uint32_t specified_loop_index = 0;
 
 namespace {
-void straightforward_calibration_sweep(const double* v) {
-  for (straightforward_loop_index = 0;
-       straightforward_loop_index < straightforward_operation_count;
-       ++straightforward_loop_index) {
-    const std::uint32_t j =
-        straightforward_loop_index % straightforward_sample_count;
-    benchmark::DoNotOptimize(std::cos(v[j]));
-    benchmark::DoNotOptimize(std::sin(v[straightforward_sample_count - 1 - j]));
+// The results are discarded, as in the program's sweep.
+void specified_calibration_sweep(const double* v) {
+  for (specified_loop_index = 0;
+       specified_loop_index < specified_operation_count;
+       ++specified_loop_index) {
+    const std::uint32_t j = specified_loop_index % specified_sample_count;
+    static_cast<void>(std::cos(v[j]));
+    static_cast<void>(std::sin(v[specified_sample_count - 1 - j]));
   }
 }
 
-void straightforward_timed_passes(double* v) {
-  straightforward_loop_index = 0;
+void specified_timed_passes(double* v) {
+  specified_loop_index = 0;
   do {
-    const std::uint32_t j =
-        straightforward_loop_index % straightforward_half_count;
-    v[j] = std::cos(v[straightforward_sample_count - 1 - j]);
-    v[straightforward_half_count + j] =
-        std::sin(v[straightforward_half_count - j]);
-    ++straightforward_loop_index;
-  } while (straightforward_loop_index < straightforward_operation_count);
+    const std::uint32_t j = specified_loop_index % specified_half_count;
+    v[j] = std::cos(v[specified_sample_count - 1 - j]);
+    v[specified_half_count + j] = std::sin(v[specified_half_count - j]);
+    ++specified_loop_index;
+  } while (specified_loop_index < specified_operation_count);
   benchmark::ClobberMemory();
 }
 
@@ -102,7 +117,7 @@ void count_passes(benchmark::State& state) {
 
 void ProgramCalibrationSweep(benchmark::State& state) {
   const std::vector<double> values = sample_values();
-  for (auto _ : state) run_calibration_sweep(values.data(), kSamples, kPasses);
+  for (auto _ : state) program_calibration_sweep(values.data());
   count_passes(state);
 }
 
@@ -112,18 +127,15 @@ void BareCalibrationSweep(benchmark::State& state) {
   count_passes(state);
 }
 
-void StraightforwardCalibrationSweep(benchmark::State& state) {
+void SpecifiedCalibrationSweep(benchmark::State& state) {
   const std::vector<double> values = sample_values();
-  for (auto _ : state) straightforward_calibration_sweep(values.data());
+  for (auto _ : state) specified_calibration_sweep(values.data());
   count_passes(state);
 }
 
 void ProgramTimedPasses(benchmark::State& state) {
   std::vector<double> values = settled_values();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        run_timed_passes(values.data(), kSamples, kPasses));
-  }
+  for (auto _ : state) program_timed_passes(values.data());
   count_passes(state);
 }
 
@@ -133,9 +145,9 @@ void BareTimedPasses(benchmark::State& state) {
   count_passes(state);
 }
 
-void StraightforwardTimedPasses(benchmark::State& state) {
+void SpecifiedTimedPasses(benchmark::State& state) {
   std::vector<double> values = settled_values();
-  for (auto _ : state) straightforward_timed_passes(values.data());
+  for (auto _ : state) specified_timed_passes(values.data());
   count_passes(state);
 }
 
@@ -170,31 +182,27 @@ void paired(benchmark::State& state, Program program, Baseline baseline) {
   state.counters["program_vs_baseline_%"] = 100 * (*middle - 1);
 }
 
-void PairedCalibrationSweep(benchmark::State& state, bool straightforward) {
+void PairedCalibrationSweep(benchmark::State& state, bool specified) {
   const std::vector<double> values = sample_values();
   paired(
-      state, [&] { run_calibration_sweep(values.data(), kSamples, kPasses); },
+      state, [&] { program_calibration_sweep(values.data()); },
       [&] {
-        if (straightforward) {
-          straightforward_calibration_sweep(values.data());
+        if (specified) {
+          specified_calibration_sweep(values.data());
         } else {
           bare_calibration_sweep(values.data());
         }
       });
 }
 
-void PairedTimedPasses(benchmark::State& state, bool straightforward) {
+void PairedTimedPasses(benchmark::State& state, bool specified) {
   std::vector<double> program_values = settled_values();
   std::vector<double> baseline_values = program_values;
   paired(
-      state,
+      state, [&] { program_timed_passes(program_values.data()); },
       [&] {
-        benchmark::DoNotOptimize(
-            run_timed_passes(program_values.data(), kSamples, kPasses));
-      },
-      [&] {
-        if (straightforward) {
-          straightforward_timed_passes(baseline_values.data());
+        if (specified) {
+          specified_timed_passes(baseline_values.data());
         } else {
           bare_timed_passes(baseline_values.data());
         }
@@ -203,14 +211,14 @@ void PairedTimedPasses(benchmark::State& state, bool straightforward) {
 }  // namespace
 
 BENCHMARK(ProgramCalibrationSweep);
+BENCHMARK(SpecifiedCalibrationSweep);
 BENCHMARK(BareCalibrationSweep);
-BENCHMARK(StraightforwardCalibrationSweep);
 BENCHMARK(ProgramTimedPasses);
+BENCHMARK(SpecifiedTimedPasses);
 BENCHMARK(BareTimedPasses);
-BENCHMARK(StraightforwardTimedPasses);
+BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_specified, true)->MinTime(2);
 BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_bare, false)->MinTime(2);
-BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_straightforward, true)->MinTime(2);
+BENCHMARK_CAPTURE(PairedTimedPasses, vs_specified, true)->MinTime(2);
 BENCHMARK_CAPTURE(PairedTimedPasses, vs_bare, false)->MinTime(2);
-BENCHMARK_CAPTURE(PairedTimedPasses, vs_straightforward, true)->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -1,26 +1,40 @@
-// trigbench: the counters and time stamps shared by every phase of a run.
+// trigbench: the counters and time stamps that every phase of a run shares.
 #pragma once
 
 #include <cstdint>
 
+namespace trigbench {
+
 // The sample buffer holds this many values when the first request succeeds.
 inline constexpr std::uint32_t kInitialSampleCount = 40000;
 
-// One benchmark run's state. main() keeps a single instance with static
-// storage for the whole run, and the phases hand their results on through
-// it: the sample count from the buffer's allocation to both measured phases,
-// the operation count from the calibration to the timed run, and the stamps
-// from around a measured loop to the decision or rate computed from them.
-// The measured loops themselves count in local variables.
+// The state of the one run a process makes. It lives in a single
+// program-wide object, benchmark_state, from start-up to exit. Every loop
+// of the run counts in it: the fill, both measured loops and the reference
+// table's rows each set loop_index to 0 and step it, reading and updating
+// the fields in memory on every pass. In the measured loops each pass calls
+// into the math library, which the compiler must assume may read or change
+// any program-wide variable, so nothing of this state is kept in registers
+// across a pass: that is part of what a pass costs.
 //
 // Pass counts are 64-bit so that nothing wraps however fast the machine is.
 // Stamps are milliseconds during calibration and whole seconds during the
 // timed run, both counted from program start-up.
 struct BenchmarkState {
+  // The values in the sample buffer: 40000, less 1000 for each request for
+  // memory that failed.
   std::uint32_t sample_count = kInitialSampleCount;
   // The passes of the current calibration sweep; then the timed run's
   // length; after the timed run, the passes it performed.
   std::uint64_t operation_count = 0;
+  // The current pass (or value, or table row) of whichever loop is running.
+  std::uint64_t loop_index = 0;
+  // Half the sample count, rounded down: the timed loop's round length.
+  std::uint32_t half_count = 0;
   std::int64_t start_stamp = 0;
   std::int64_t end_stamp = 0;
 };
+
+extern BenchmarkState benchmark_state;
+
+}  // namespace trigbench

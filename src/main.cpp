@@ -3,12 +3,14 @@
 #include <csignal>
 #include <iostream>
 
+#include "millisecond_clock.h"
+#include "pseudo_random.h"
 #include "run_sequence.h"
+#include "sample_buffer.h"
 
 namespace {
-// Alive for the whole run, set up before main() starts it.
-BenchmarkState state;
-PseudoRandom generator = startup_generator();
+// Made ready before main() starts the run, as the clock's origin is.
+trigbench::PseudoRandom generator = trigbench::startup_generator();
 }  // namespace
 
 int main() {
@@ -17,7 +19,8 @@ int main() {
   // stream goes quiet, and the run still ends with status 0.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  SteadyMillisecondClock clock;
-  return run_benchmark(std::cout, std::cerr, state, generator, clock,
-                       system_allocator());
+  const trigbench::Platform system = {trigbench::read_steady_clock_ms,
+                                      trigbench::new_sample_array,
+                                      trigbench::delete_sample_array};
+  return trigbench::run_benchmark(std::cout, std::cerr, system, generator);
 }

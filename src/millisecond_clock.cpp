@@ -3,10 +3,11 @@
 
 #include <chrono>
 
+namespace trigbench {
 namespace {
 using Steady = std::chrono::steady_clock;
 
-// Taken during static initialisation, before main() starts the run.
+// Taken when the program's globals are initialised, before main() runs.
 const Steady::time_point origin = Steady::now();
 
 // A 128-bit unsigned integer, just wide enough for the conversion below.
@@ -52,7 +53,7 @@ constexpr unsigned kMilliExponent = 73;
 constexpr unsigned kSignificandBits = 64;
 }  // namespace
 
-std::int64_t SteadyMillisecondClock::now_ms() const {
+std::int64_t read_steady_clock_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() -
                                                                origin)
       .count();
@@ -83,3 +84,5 @@ std::int64_t whole_seconds(std::int64_t milliseconds) {
   return static_cast<std::int64_t>(
       shift_right(rounded, kMilliExponent - dropped).low);
 }
+
+}  // namespace trigbench

@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+namespace trigbench {
+
 // Reads a monotonic clock, which never jumps when the system time is set,
-// as whole milliseconds since an origin taken during program start-up.
-// The measured phases take a clock as a template parameter; tests pass a
-// scripted one with the same now_ms().
-struct SteadyMillisecondClock {
-  std::int64_t now_ms() const;
-};
+// as whole milliseconds (truncated) since an origin taken during program
+// start-up, before main() runs.
+std::int64_t read_steady_clock_ms();
 
 // Converts a millisecond reading to whole seconds the way an x87 FPU does
 // it: the reading times the 64-bit-significand value nearest to 0.001,
@@ -19,3 +18,5 @@ struct SteadyMillisecondClock {
 // so that every platform gives the same answer. Readings count from
 // start-up and are never negative; should one be, it counts as 0.
 std::int64_t whole_seconds(std::int64_t milliseconds);
+
+}  // namespace trigbench

@@ -1,8 +1,12 @@
-// trigbench: the pseudo-random integers behind the sample values.
+// trigbench: the pseudo-random integers and the sample values made from
+// them.
 #include "pseudo_random.h"
 
 #include <cmath>
 
+#include "benchmark_state.h"
+
+namespace trigbench {
 namespace {
 constexpr std::uint32_t kMultiplier = 22695477;
 constexpr std::uint32_t kIncrement = 1;
@@ -51,12 +55,15 @@ PseudoRandom startup_generator() {
   return generator;
 }
 
-void fill_with_square_roots(double* values, std::uint32_t count,
-                            PseudoRandom& generator) {
+void fill_sample_buffer(double* values, PseudoRandom& generator) {
+  BenchmarkState& state = benchmark_state;
   [[maybe_unused]] const DoublePrecisionRounding rounding;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (state.loop_index = 0; state.loop_index < state.sample_count;
+       ++state.loop_index) {
     // Draws are below 2^15, so the conversion is exact, and sqrt rounded
     // once is correctly rounded: the buffer is bit-identical everywhere.
-    values[i] = std::sqrt(static_cast<double>(draw(generator)));
+    values[state.loop_index] = std::sqrt(static_cast<double>(draw(generator)));
   }
 }
+
+}  // namespace trigbench

@@ -1,7 +1,10 @@
-// trigbench: the pseudo-random integers behind the sample values.
+// trigbench: the pseudo-random integers and the sample values made from
+// them.
 #pragma once
 
 #include <cstdint>
+
+namespace trigbench {
 
 // A 32-bit linear congruential generator. Being our own code, it gives the
 // same sequence on every platform and compiler.
@@ -13,10 +16,12 @@ struct PseudoRandom {
 // an integer from 0 to 32767.
 std::uint32_t draw(PseudoRandom& generator);
 
-// The generator as it stands when a run begins: state 1, with one draw
-// already made and discarded, so the first draw a run receives is 130.
+// The generator as a run receives it: started from state 1 and advanced by
+// one draw (346) that is discarded, so the first draw the run makes is 130.
 PseudoRandom startup_generator();
 
-// Stores the square roots of `count` successive draws in values[0..count).
-void fill_with_square_roots(double* values, std::uint32_t count,
-                            PseudoRandom& generator);
+// Fills values[0 .. benchmark_state.sample_count) with the square roots of
+// successive draws, counting in benchmark_state.loop_index.
+void fill_sample_buffer(double* values, PseudoRandom& generator);
+
+}  // namespace trigbench

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <string_view>
 
+namespace trigbench {
 namespace {
 // Rates measured on older machines, printed for comparison. The first row is
 // the header.
-constexpr std::array<std::string_view, 14> kReferenceTable = {
+constexpr std::array<std::string_view, kReferenceRowCount> kReferenceTable = {
     "__op/sec________processor_&_freq_______________OS__options_",
     "  202702,       Pentium 100 MHz,            Win95,   Win32",
     "  402985,       Pentium 180 MHz,            Win95,   Win32",
@@ -30,7 +32,7 @@ constexpr std::array<std::string_view, 14> kReferenceTable = {
 // sample buffer when memory was short still prints its whole report.
 // std::to_chars writes plain digits whatever locale is in force.
 void write_decimal(std::ostream& out, std::uint64_t value) {
-  char digits[20];  // 18446744073709551615 has 20 digits
+  char digits[20];  // enough for 18446744073709551615, the largest value
   const std::to_chars_result end =
       std::to_chars(digits, digits + sizeof digits, value);
   out.write(digits, end.ptr - digits);
@@ -76,10 +78,10 @@ void write_timed_run_start(std::ostream& out) {
   write_line(out, " or more seconds ...");
 }
 
-void write_reference_table(std::ostream& out) {
-  end_line(out);
-  for (std::string_view row : kReferenceTable) write_line(out, row);
-  end_line(out);
+void write_empty_line(std::ostream& out) { end_line(out); }
+
+void write_reference_row(std::ostream& out, std::uint64_t row) {
+  write_line(out, kReferenceTable[static_cast<std::size_t>(row)]);
 }
 
 void write_rate(std::ostream& out, std::uint64_t operations_per_second) {
@@ -92,3 +94,11 @@ void write_closing_advice(std::ostream& out) {
              " *** Run this program several times to get an objective value! "
              "***");
 }
+
+void write_allocation_failure(std::ostream& err, std::uint32_t sample_count) {
+  err << "trigbench: cannot allocate memory for ";
+  write_decimal(err, sample_count);
+  write_line(err, " sample values");
+}
+
+}  // namespace trigbench

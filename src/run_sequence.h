@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <ostream>
 
-#include "benchmark_state.h"
-#include "measured_loops.h"
-#include "millisecond_clock.h"
 #include "pseudo_random.h"
-#include "report.h"
 #include "sample_buffer.h"
+
+namespace trigbench {
 
 // A calibration sweep that takes at least this long ends the calibration.
 inline constexpr std::int64_t kSweepThresholdMs = 2000;
@@ -18,70 +16,49 @@ inline constexpr std::uint64_t kTimedRunMultiplier = 30;
 // Exit status when not even the smallest sample buffer could be allocated.
 inline constexpr int kExitNoMemory = 1;
 
-// Trigonometric operations per second: two per pass, truncated. A run
-// measured as 0 whole seconds (possible only with a broken clock) counts as
-// 1 second rather than dividing by zero.
+// Milliseconds of real time since start-up.
+using ReadClockMs = std::int64_t (*)();
+
+// What a run takes from the system: its clock and the sample buffer's
+// memory, each a plain function. main() passes the real ones; tests pass
+// scripted ones. They are called only before and after the measured loops,
+// never inside them.
+struct Platform {
+  ReadClockMs read_clock_ms;
+  AllocateSamples allocate_samples;
+  ReleaseSamples release_samples;
+};
+
+// The timed run's length in passes after a last sweep of `sweep_passes`.
+constexpr std::uint64_t timed_run_length(std::uint64_t sweep_passes) {
+  return sweep_passes * kTimedRunMultiplier;
+}
+
+// Trigonometric operations per second: two per pass, truncated. A timed run
+// measured as 0 whole seconds counts as 1 second rather than dividing by
+// zero. That happens when the calibration's last sweep was slowed to 2
+// seconds by something other than its passes (the process stopped with
+// Ctrl-Z and resumed, the machine suspended): the timed run is then short,
+// and its rate wrong.
 std::uint64_t operations_per_second(std::uint64_t passes,
                                     std::int64_t elapsed_seconds);
+
+// The phases of a run, in order, over benchmark_state.
 
 // Sizes the timed run: sweeps of sample_count / 4 passes, then each
 // sample_count passes longer, until one takes kSweepThresholdMs or more.
 // Leaves operation_count at kTimedRunMultiplier times that sweep's passes.
-// Clock provides now_ms(), milliseconds since start-up.
-template <class Clock>
-void calibrate(std::ostream& out, BenchmarkState& state, const double* values,
-               Clock& clock) {
-  write_calibration_start(out);
-  state.operation_count = state.sample_count / 4;
-  for (;;) {
-    state.start_stamp = clock.now_ms();
-    run_calibration_sweep(values, state.sample_count, state.operation_count);
-    state.end_stamp = clock.now_ms();
-    if (state.end_stamp - state.start_stamp >= kSweepThresholdMs) break;
-    state.operation_count += state.sample_count;
-  }
-  state.operation_count *= kTimedRunMultiplier;
-  write_operation_count(out, state.operation_count);
-}
+void calibrate(std::ostream& out, ReadClockMs read_clock_ms,
+               const double* values);
 
 // Performs operation_count passes (at least one) between two whole-second
 // stamps, leaves operation_count at the passes performed, then writes the
 // reference table, the measured rate and the closing advice.
-template <class Clock>
-void timed_run(std::ostream& out, BenchmarkState& state, double* values,
-               Clock& clock) {
-  write_timed_run_start(out);
-  // Only the passes lie between the two clock readings.
-  state.start_stamp = whole_seconds(clock.now_ms());
-  const std::uint64_t passes_performed =
-      run_timed_passes(values, state.sample_count, state.operation_count);
-  state.end_stamp = whole_seconds(clock.now_ms());
-  state.operation_count = passes_performed;
-
-  write_reference_table(out);
-  write_rate(out, operations_per_second(state.operation_count,
-                                        state.end_stamp - state.start_stamp));
-  write_closing_advice(out);
-}
+void timed_run(std::ostream& out, ReadClockMs read_clock_ms, double* values);
 
 // The whole run. Returns the exit status: 0, or kExitNoMemory after one line
 // on `err` when not even 1000 sample values could be allocated.
-template <class Clock>
-int run_benchmark(std::ostream& out, std::ostream& err, BenchmarkState& state,
-                  PseudoRandom& generator, Clock& clock,
-                  const SampleAllocator& allocator) {
-  write_banner(out);
-  SampleBuffer buffer = obtain_sample_buffer(state.sample_count, allocator);
-  if (!buffer) {
-    err << "trigbench: cannot allocate memory for " << kSampleCountStep
-        << " sample values" << std::endl;
-    return kExitNoMemory;
-  }
-  fill_with_square_roots(buffer.get(), state.sample_count, generator);
-  write_generated(out, state.sample_count);
+int run_benchmark(std::ostream& out, std::ostream& err,
+                  const Platform& platform, PseudoRandom& generator);
 
-  calibrate(out, state, buffer.get(), clock);
-  timed_run(out, state, buffer.get(), clock);
-  buffer.reset();
-  return 0;
-}
+}  // namespace trigbench

@@ -1,35 +1,27 @@
-// trigbench: obtaining and releasing the one heap array of sample values.
+// trigbench: obtaining the one heap array of sample values.
 #include "sample_buffer.h"
 
-#include <cstdint>
 #include <new>
 
-namespace {
-double* allocate_with_new(std::size_t count) {
-  // new[] throws rather than returning null for a length it cannot even
-  // express, so such a request fails here.
-  if (count > PTRDIFF_MAX / sizeof(double)) return nullptr;
+#include "benchmark_state.h"
+
+namespace trigbench {
+
+double* obtain_sample_buffer(AllocateSamples allocate) {
+  BenchmarkState& state = benchmark_state;
+  for (;;) {
+    if (double* values = allocate(state.sample_count)) return values;
+    // Stop rather than let the count reach zero and wrap: the measured loops
+    // need a real buffer to read.
+    if (state.sample_count <= kSampleCountStep) return nullptr;
+    state.sample_count -= kSampleCountStep;
+  }
+}
+
+double* new_sample_array(std::uint32_t count) {
   return new (std::nothrow) double[count];
 }
 
-void release_with_delete(double* values) { delete[] values; }
-}  // namespace
+void delete_sample_array(double* values) { delete[] values; }
 
-SampleAllocator system_allocator() {
-  return {allocate_with_new, release_with_delete};
-}
-
-SampleBuffer obtain_sample_buffer(std::uint32_t& sample_count,
-                                  const SampleAllocator& allocator) {
-  for (;;) {
-    if (double* values = allocator.allocate(sample_count)) {
-      return SampleBuffer(values, allocator.release);
-    }
-    // Stop rather than let the count reach zero and wrap: the measured loops
-    // need a real buffer to read.
-    if (sample_count <= kSampleCountStep) {
-      return SampleBuffer(nullptr, allocator.release);
-    }
-    sample_count -= kSampleCountStep;
-  }
-}
+}  // namespace trigbench

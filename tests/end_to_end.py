@@ -37,6 +37,10 @@ PROBE_STOPS = {
     71: "the probe fakes the clock but sees none of the program's cos calls",
 }
 
+# The banner's length: an empty line, the credit line, the purpose line and
+# another empty line.
+BANNER_BYTES = 1 + 61 + 103 + 1
+
 # Nanoseconds per pass for each golden report: 200 us per pass ends the
 # calibration after its first sweep of 10000 passes (2000 ms); 40 us per
 # pass needs a second sweep of 50000 passes, which is again exactly 2000 ms
@@ -49,6 +53,53 @@ GOLDEN = {
 
 class Failure(Exception):
     pass
+
+
+# The report a run gives when the probe's clock advances `ns_per_pass`
+# nanoseconds per cos call, worked out independently of the program: the
+# clock truncated to whole milliseconds, the calibration's sweeps, the timed
+# run's whole seconds (as an x87 unit converts them) and the rate.
+MILLI_SIGNIFICAND = 0x83126E978D4FDF3B  # 0.001 as 64 bits times 2^-73
+
+
+def whole_seconds(ms):
+    """ms times the extended-precision 0.001, rounded to 64 significant
+    bits (ties to even), truncated."""
+    if ms <= 0:
+        return 0
+    product = ms * MILLI_SIGNIFICAND
+    dropped = product.bit_length() - 64
+    if dropped > 0:
+        kept, rest = divmod(product, 1 << dropped)
+        half = 1 << (dropped - 1)
+        if rest > half or (rest == half and kept & 1):
+            kept += 1
+        product = kept << dropped
+    return product >> 73
+
+
+def modelled_report(args, ns_per_pass, sample_count=40000):
+    def clock_ms(cos_calls):
+        return cos_calls * ns_per_pass // 1000000
+
+    calls, passes = 0, sample_count // 4
+    while True:
+        start = clock_ms(calls)
+        calls += passes
+        if clock_ms(calls) - start >= 2000:
+            break
+        passes += sample_count
+    count = 30 * passes
+    start = whole_seconds(clock_ms(calls))
+    calls += count
+    seconds = whole_seconds(clock_ms(calls)) - start
+    rate = 2 * count // (seconds if seconds > 0 else 1)
+
+    lines = golden(args, "report_200us_per_pass.txt").split(b"\n")
+    lines[4] = b"Generated %d random numbers" % sample_count
+    lines[6] = b"Number of operations to perform: %d" % count
+    lines[-3] = b"%d trigonometric oper/sec on this computer" % rate
+    return b"\n".join(lines)
 
 
 def check(condition, message):
@@ -240,13 +291,72 @@ def traced_run(args, ns_per_pass, events=None):
         return report, Trace(trace)
 
 
+def case_clock_resolution(args):
+    """Clock readings are truncated to whole milliseconds and kept in 64
+    bits: a run at 199.95 us per pass, whose first sweep lasts 1999.5 ms,
+    and one at 8 s per pass, which reads the clock past 2^31 ms (about 25
+    days) and 2^32 ms."""
+    for name, ns in GOLDEN.items():
+        check(modelled_report(args, ns) == golden(args, name),
+              f"the model does not give {name}")
+    for ns in (199950, 8000000000):
+        result = run(args, ns)
+        check_clean_exit(result, f"{ns} ns per pass")
+        expected = modelled_report(args, ns)
+        check(result.stdout == expected,
+              f"{ns} ns per pass: report differs:\n{result.stdout.decode()}"
+              f"\nexpected:\n{expected.decode()}")
+
+
+def case_low_memory(args):
+    """Requests for the sample buffer that fail: each retried with 1000
+    values fewer, after the banner and before anything else; and when not
+    even 1000 values can be had, the banner, one line on standard error
+    and exit status 1."""
+    banner = golden(args, "report_200us_per_pass.txt")[:BANNER_BYTES]
+    for refused in (2, 40):
+        with tempfile.TemporaryDirectory() as scratch:
+            trace_path = os.path.join(scratch, "trace")
+            output = os.path.join(scratch, "output")
+            # To a file, whose size the probe notes at each request.
+            with open(output, "wb") as out:
+                result = run(args, 200000, trace=trace_path, stdout=out,
+                             extra_env={"TRIGBENCH_PROBE_REFUSE_ARRAYS":
+                                        str(refused),
+                                        "TRIGBENCH_PROBE_EVENTS": "A"})
+            with open(output, "rb") as f:
+                result.stdout = f.read()
+            trace = Trace(trace_path)
+        requests = [trace.results[i] for i in trace.where(b"A")]
+        written = [trace.payloads[i] for i in trace.where(b"A")]
+        attempts = min(refused + 1, 40)
+        check(requests == [8 * (40000 - 1000 * i) for i in range(attempts)],
+              f"{refused} refused: requests of {requests} bytes")
+        check(written == [len(banner)] * attempts,
+              f"{refused} refused: bytes out at each request: {written},"
+              f" expected {len(banner)} (the banner)")
+        if refused < 40:
+            check_clean_exit(result, f"{refused} refused")
+            check(result.stdout == modelled_report(args, 200000, 38000),
+                  f"{refused} refused: report differs:\n"
+                  f"{result.stdout.decode()}")
+        else:
+            check(result.returncode == 1,
+                  f"no memory: exit status {result.returncode}, expected 1")
+            check(result.stdout == banner,
+                  f"no memory: standard output {result.stdout!r}")
+            check(result.stderr == b"trigbench: cannot allocate memory for"
+                                   b" 1000 sample values\n",
+                  f"no memory: standard error {result.stderr!r}")
+
+
 def case_integrity(args):
     """Every pass makes one real cos call and then one real sin call, with
     the arguments the data flow dictates, and nothing is merged."""
     report, trace = traced_run(args, GOLDEN["report_40us_per_pass.txt"])
     check(report == golden(args, "report_40us_per_pass.txt"), "report differs")
 
-    calls = trace.tags.replace(b"T", b"")
+    calls = trace.tags.replace(b"T", b"").replace(b"A", b"")
     check(b"S" not in calls, "sincos was called")
     check(set(calls) <= set(b"cs"), f"unexpected trace tags {set(calls)}")
     # Sweeps of 10000 and 50000 passes, then 30 * 50000 timed passes.
@@ -274,6 +384,13 @@ def case_integrity(args):
     check("cos" in names and "sin" in names, "cos and sin are not imported")
     merged = [n for n in names if n.startswith(("sincos", "_ZGV"))]
     check(not merged, f"imports vector or merged math: {merged}")
+    # Start-up code linked for fast math flushes subnormals to zero for the
+    # whole run.
+    symbols = subprocess.run([args.nm, args.trigbench], capture_output=True,
+                             text=True, check=True).stdout
+    check("set_fast_math" not in symbols,
+          "the program is linked with fast-math start-up code"
+          " (crtfastmath.o)")
 
 
 def case_line_flushes(args):
@@ -411,6 +528,8 @@ CASES = {
     "scripted-report": case_scripted_report,
     "report": case_report,
     "integrity": case_integrity,
+    "clock-resolution": case_clock_resolution,
+    "low-memory": case_low_memory,
     "line-flushes": case_line_flushes,
     "failing-output": case_failing_output,
     "arguments-and-locale": case_arguments_and_locale,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace trigbench {
+
 inline constexpr char kBanner[] =
     "\n"
     "trigbench: trigonometric benchmark, last updated 20 Oct 2003\n"
@@ -12,8 +14,8 @@ inline constexpr char kBanner[] =
     "power in scientific calculations.\n"
     "\n";
 
-inline constexpr char kTable[] =
-    "\n"
+// The reference results table's 14 rows.
+inline constexpr char kTableRows[] =
     "__op/sec________processor_&_freq_______________OS__options_\n"
     "  202702,       Pentium 100 MHz,            Win95,   Win32\n"
     "  402985,       Pentium 180 MHz,            Win95,   Win32\n"
@@ -27,15 +29,14 @@ inline constexpr char kTable[] =
     " 3871875, AMD AthlonXP 1300 MHz,          Win2000,   Win32\n"
     " 4267741,      Celeron 1700 MHz,          Win2000,   Win32\n"
     " 6060869, AMD AthlonXP 1300 MHz,     RH Linux 7.3\n"
-    " 6816393, AMD AthlonXP 1300 MHz,     RH Linux 7.3,     -O3\n"
-    "\n";
+    " 6816393, AMD AthlonXP 1300 MHz,     RH Linux 7.3,     -O3\n";
 
 inline constexpr char kAdvice[] =
     " *** Run this program several times to get an objective value! ***\n";
 
 // From "Testing 60 or more seconds ..." to the end.
 inline std::string timed_run_report(std::uint64_t rate) {
-  return "Testing 60 or more seconds ...\n" + std::string(kTable) +
+  return "Testing 60 or more seconds ...\n\n" + std::string(kTableRows) + "\n" +
          std::to_string(rate) + " trigonometric oper/sec on this computer\n" +
          kAdvice;
 }
@@ -49,3 +50,5 @@ inline std::string whole_report(std::uint32_t sample_count,
          "Number of operations to perform: " +
          std::to_string(operation_count) + "\n" + timed_run_report(rate);
 }
+
+}  // namespace trigbench

@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "benchmark_state.h"
 #include "expected_report.h"
 #include "run_sequence.h"
-#include "scripted_clock.h"
+#include "scripted_platform.h"
 
 namespace {
 // The script of the allocation functions below. Array requests are where
@@ -85,43 +86,33 @@ void operator delete[](void* memory, std::size_t) noexcept {
 }
 
 TEST(LowMemoryTest, NothingAfterTheSampleBufferNeedsTheHeap) {
-  struct Case {
-    int failed_requests;
-    std::vector<std::size_t> request_bytes;  // 8 bytes per value
-    std::string report;
-  };
-  // One 2000 ms sweep, then 30 times its passes in 60 whole seconds.
-  const Case cases[] = {
-      {0, {320000}, whole_report(40000, 300000, 10000)},
-      {2, {320000, 312000, 304000}, whole_report(38000, 285000, 9500)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.failed_requests);
-    FixedOutput out_text, err_text;
-    std::ostream out(&out_text), err(&err_text);
-    BenchmarkState state;
-    PseudoRandom generator = startup_generator();
-    ScriptedClock clock{{0, 2000, 2000, 62000}};
-    array_failures_left = c.failed_requests;
-    array_request_count = 0;
-    refused_requests = 0;
+  using namespace trigbench;
+  FixedOutput out_text, err_text;
+  std::ostream out(&out_text), err(&err_text);
+  // The program's own allocation, with the sample buffer's first two
+  // requests failing; the clock gives one 2000 ms sweep of 9500 passes,
+  // then 30 times that in 60 whole seconds.
+  Platform platform = scripted_platform({0, 2000, 2000, 62000});
+  platform.allocate_samples = new_sample_array;
+  platform.release_samples = delete_sample_array;
+  PseudoRandom generator = startup_generator();
+  array_failures_left = 2;
 
-    int status = -1;
-    try {
-      status =
-          run_benchmark(out, err, state, generator, clock, system_allocator());
-    } catch (const std::bad_alloc&) {
-      heap_refused = false;
-      FAIL() << "the run needed the heap after the sample buffer";
-    }
+  int status = -1;
+  try {
+    status = run_benchmark(out, err, platform, generator);
+  } catch (const std::bad_alloc&) {
     heap_refused = false;
-
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(refused_requests, 0);
-    EXPECT_EQ(std::vector<std::size_t>(array_requests,
-                                       array_requests + array_request_count),
-              c.request_bytes);
-    EXPECT_EQ(err_text.written(), "");
-    EXPECT_EQ(out_text.written(), c.report);
+    FAIL() << "the run needed the heap after the sample buffer";
   }
+  heap_refused = false;
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(refused_requests, 0);
+  // 8 bytes per value: 40000, 39000 and 38000 values.
+  EXPECT_EQ(std::vector<std::size_t>(array_requests,
+                                     array_requests + array_request_count),
+            (std::vector<std::size_t>{320000, 312000, 304000}));
+  EXPECT_EQ(err_text.written(), "");
+  EXPECT_EQ(out_text.written(), whole_report(38000, 285000, 9500));
 }

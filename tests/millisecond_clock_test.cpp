@@ -9,6 +9,8 @@
 #include <random>
 #include <thread>
 
+namespace trigbench {
+
 TEST(WholeSecondsTest, ConvertsLikeTheExtendedPrecisionProduct) {
   struct Case {
     std::int64_t milliseconds;
@@ -56,12 +58,14 @@ TEST(WholeSecondsTest, AgreesWithX87LongDouble) {
   if (std::numeric_limits<long double>::digits != 64) {
     GTEST_SKIP() << "long double is not the x87 extended format here";
   }
-  // The format alone is not enough: valgrind, for one, computes long double
-  // at double precision, where 1000 * 0.001 rounds up to 1.
+  // The format alone is not enough: at double precision 1000 * 0.001
+  // rounds up to 1. (valgrind computes long double that way, so this test
+  // fails under it.)
+  // Where it is the x87 format but computed at less than full precision,
+  // something left the unit's precision lowered: fail rather than skip.
   volatile long double thousand = 1000;
-  if (static_cast<std::int64_t>(thousand * 0.001L) != 0) {
-    GTEST_SKIP() << "long double arithmetic here is not full x87 precision";
-  }
+  ASSERT_EQ(static_cast<std::int64_t>(thousand * 0.001L), 0)
+      << "long double arithmetic is not at full x87 precision";
   const auto x87 = [](std::int64_t ms) {
     const long double product = static_cast<long double>(ms) * 0.001L;
     return static_cast<std::int64_t>(product);
@@ -98,7 +102,7 @@ TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {
   // first reading: one whose origin were its first reading would say 0, and
   // one counting from boot far more than the time since start-up.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::int64_t first = SteadyMillisecondClock{}.now_ms();
+  const std::int64_t first = read_steady_clock_ms();
   const std::int64_t since_start_up = ms_since_test_start();
   // (The margin allows for a busy machine between the two readings.)
   EXPECT_GE(first, 100);
@@ -106,7 +110,9 @@ TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {
   EXPECT_LE(first, since_start_up + 500);
   // Sleeping uses no processor time, so only a real-time clock moves.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const std::int64_t second = SteadyMillisecondClock{}.now_ms();
+  const std::int64_t second = read_steady_clock_ms();
   EXPECT_GE(second - first, 50);
   EXPECT_LT(second - first, 60000);
 }
+
+}  // namespace trigbench

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "benchmark_state.h"
+#include "fresh_state.h"
+#include "sample_values.h"
+
+namespace trigbench {
 namespace {
 // The generator written out independently: state * 22695477 + 1 modulo 2^32,
 // result (state >> 16) & 0x7FFF.
@@ -15,6 +20,8 @@ std::uint32_t reference_draw(std::uint64_t& state) {
   state = (state * 22695477u + 1u) % 4294967296u;
   return static_cast<std::uint32_t>((state >> 16) & 0x7FFFu);
 }
+
+using SampleFillTest = FreshState;
 }  // namespace
 
 TEST(PseudoRandomTest, StartsAfterOneDiscardedDrawOf346) {
@@ -35,34 +42,18 @@ TEST(PseudoRandomTest, MatchesAnIndependentTranscriptionOverManyDraws) {
   }
 }
 
-TEST(PseudoRandomTest, FillsSquareRootsOfTheDrawsAsExactDoubles) {
-  std::vector<double> values(40000, -1.0);
-  PseudoRandom generator = startup_generator();
-  fill_with_square_roots(values.data(), 40000, generator);
-
+TEST_F(SampleFillTest, EveryValueIsTheCorrectlyRoundedSquareRoot) {
+  const std::vector<double> values = filled_sample_buffer(40000);
+  EXPECT_EQ(benchmark_state.loop_index, 40000u);
+  // The square roots of the first four draws, 130, 10982, 1090 and 11656.
   EXPECT_EQ(values[0], 11.40175425099138);
   EXPECT_EQ(values[1], 104.7950380504726);
   EXPECT_EQ(values[2], 33.015148038438355);
   EXPECT_EQ(values[3], 107.96295661012624);
-  for (double value : values) {
-    ASSERT_GE(value, 0.0);
-    ASSERT_LE(value, std::sqrt(32767.0));
-  }
-
-  std::vector<double> again(40000);
-  PseudoRandom second = startup_generator();
-  fill_with_square_roots(again.data(), 40000, second);
-  EXPECT_EQ(values, again);
-}
-
-TEST(PseudoRandomTest, EveryValueIsTheCorrectlyRoundedSquareRoot) {
   // Computed at x87 extended precision and rounded again to double, ten of
   // the square roots come out one unit in the last place off; the first is
   // element 3822, sqrt(19713). The fingerprint (FNV-1a over the values' bit
   // patterns) is that of the correctly rounded buffer.
-  std::vector<double> values(40000);
-  PseudoRandom generator = startup_generator();
-  fill_with_square_roots(values.data(), 40000, generator);
   const auto bits = [](double value) {
     std::uint64_t pattern;
     std::memcpy(&pattern, &value, sizeof pattern);
@@ -76,11 +67,30 @@ TEST(PseudoRandomTest, EveryValueIsTheCorrectlyRoundedSquareRoot) {
   EXPECT_EQ(fingerprint, 0xA833809BFC7CA2B6u);
 }
 
-TEST(PseudoRandomTest, ADrawOfZeroStoresZero) {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+TEST_F(SampleFillTest, LeavesTheX87ControlWordAsItFoundIt) {
+  // 32-bit x86 fills at double precision and must then restore the
+  // unit's precision: whole_seconds is checked against long double
+  // arithmetic, which needs the full 64 bits.
+  const auto control_word = [] {
+    std::uint16_t word;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+  };
+  const std::uint16_t before = control_word();
+  filled_sample_buffer(100);
+  EXPECT_EQ(control_word(), before);
+}
+#endif
+
+TEST_F(SampleFillTest, ADrawOfZeroStoresZero) {
   // 3604671459 * 22695477 + 1 is 0 modulo 2^32, so the next draw is 0.
   PseudoRandom generator{3604671459u};
   double value = -1.0;
-  fill_with_square_roots(&value, 1, generator);
+  benchmark_state.sample_count = 1;
+  fill_sample_buffer(&value, generator);
   EXPECT_EQ(value, 0.0);
   EXPECT_FALSE(std::signbit(value));
 }
+
+}  // namespace trigbench

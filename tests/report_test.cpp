@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "expected_report.h"
 
+namespace trigbench {
 namespace {
 // Records what has been written each time the stream is flushed.
 class FlushRecorder : public std::stringbuf {
@@ -22,67 +26,75 @@ class FlushRecorder : public std::stringbuf {
     return 0;
   }
 };
+
+void write_reference_table(std::ostream& out) {
+  for (std::uint64_t row = 0; row < kReferenceRowCount; ++row) {
+    write_reference_row(out, row);
+  }
+}
+
+// Every writer, each with the text it must write.
+struct Writer {
+  std::function<void(std::ostream&)> write;
+  std::string text;
+};
+
+std::vector<Writer> every_writer() {
+  return {
+      {write_banner, kBanner},
+      {[](std::ostream& out) { write_generated(out, 40000); },
+       "Generated 40000 random numbers\n"},
+      {[](std::ostream& out) { write_generated(out, 38000); },
+       "Generated 38000 random numbers\n"},
+      {write_calibration_start, "Minor testing ...\n"},
+      {[](std::ostream& out) { write_operation_count(out, 300000); },
+       "Number of operations to perform: 300000\n"},
+      {[](std::ostream& out) { write_operation_count(out, 3 * 4294967296u); },
+       "Number of operations to perform: 12884901888\n"},
+      {write_timed_run_start, "Testing 60 or more seconds ...\n"},
+      {write_empty_line, "\n"},
+      {write_reference_table, kTableRows},
+      {[](std::ostream& out) { write_rate(out, 3880645); },
+       "3880645 trigonometric oper/sec on this computer\n"},
+      // Past 32 bits, and the largest rate of all: plain digits, all 20.
+      {[](std::ostream& out) { write_rate(out, 4443000000u); },
+       "4443000000 trigonometric oper/sec on this computer\n"},
+      {[](std::ostream& out) { write_rate(out, UINT64_MAX); },
+       "18446744073709551615 trigonometric oper/sec on this computer\n"},
+      {write_closing_advice, kAdvice},
+      {[](std::ostream& out) { write_allocation_failure(out, 1000); },
+       "trigbench: cannot allocate memory for 1000 sample values\n"},
+  };
+}
 }  // namespace
 
-TEST(ReportTest, BannerAndGeneratedLine) {
-  std::ostringstream out;
-  write_banner(out);
-  write_generated(out, 40000);
-  write_generated(out, 38000);
-  EXPECT_EQ(out.str(), std::string(kBanner) +
-                           "Generated 40000 random numbers\n"
-                           "Generated 38000 random numbers\n");
-}
-
-TEST(ReportTest, MeasurementLines) {
-  std::ostringstream out;
-  write_calibration_start(out);
-  write_operation_count(out, 300000);
-  write_operation_count(out, 4294967296u * 3);  // plain digits past 32 bits
-  write_timed_run_start(out);
-  write_rate(out, 3880645);
-  write_closing_advice(out);
-  EXPECT_EQ(out.str(),
-            "Minor testing ...\n"
-            "Number of operations to perform: 300000\n"
-            "Number of operations to perform: 12884901888\n"
-            "Testing 60 or more seconds ...\n"
-            "3880645 trigonometric oper/sec on this computer\n"
-            " *** Run this program several times to get an objective value! "
-            "***\n");
-}
-
-TEST(ReportTest, ReferenceTableBetweenEmptyLines) {
-  std::ostringstream out;
-  write_reference_table(out);
-  EXPECT_EQ(out.str(), kTable);
-}
-
-TEST(ReportTest, FlushesAtEveryLineEnd) {
-  FlushRecorder recorder;
-  std::ostream out(&recorder);
-  write_banner(out);
-  write_reference_table(out);
-  write_rate(out, 1);
-  ASSERT_FALSE(recorder.flushed.empty());
-  // Every flush comes right after a line end, and every line end is flushed.
-  std::size_t line_ends = 0;
-  for (char c : recorder.str()) line_ends += c == '\n';
-  EXPECT_EQ(recorder.flushed.size(), line_ends);
-  for (const std::string& text : recorder.flushed) {
-    EXPECT_EQ(text.back(), '\n');
+TEST(ReportTest, EveryWriterWritesItsExactLinesAndFlushesEach) {
+  for (const Writer& writer : every_writer()) {
+    SCOPED_TRACE(writer.text);
+    FlushRecorder recorder;
+    std::ostream out(&recorder);
+    writer.write(out);
+    EXPECT_EQ(recorder.str(), writer.text);
+    // Every flush comes right after a line end, and every line end is
+    // flushed.
+    std::vector<std::string> line_ends;
+    for (std::size_t end = writer.text.find('\n'); end != std::string::npos;
+         end = writer.text.find('\n', end + 1)) {
+      line_ends.push_back(writer.text.substr(0, end + 1));
+    }
+    EXPECT_EQ(recorder.flushed, line_ends);
   }
 }
 
 TEST(ReportTest, AFailedStreamStaysFailedAndSilent) {
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  write_banner(out);
-  write_generated(out, 40000);
-  write_reference_table(out);
-  write_closing_advice(out);
-  EXPECT_TRUE(out.bad());
-  EXPECT_EQ(out.str(), "");
+  for (const Writer& writer : every_writer()) {
+    SCOPED_TRACE(writer.text);
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    writer.write(out);
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 TEST(ReportTest, DigitsIgnoreTheStreamsLocale) {
@@ -94,5 +106,10 @@ TEST(ReportTest, DigitsIgnoreTheStreamsLocale) {
   std::ostringstream out;
   out.imbue(std::locale(std::locale::classic(), new Grouping));
   write_operation_count(out, 1500000);
-  EXPECT_EQ(out.str(), "Number of operations to perform: 1500000\n");
+  write_rate(out, 2000000);
+  EXPECT_EQ(out.str(),
+            "Number of operations to perform: 1500000\n"
+            "2000000 trigonometric oper/sec on this computer\n");
 }
+
+}  // namespace trigbench

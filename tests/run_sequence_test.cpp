@@ -9,22 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_state.h"
 #include "expected_report.h"
-#include "scripted_allocator.h"
-#include "scripted_clock.h"
+#include "fresh_state.h"
+#include "sample_values.h"
+#include "scripted_platform.h"
 
+namespace trigbench {
 namespace {
 // Readings for calibration sweeps lasting the given milliseconds, back to
 // back from time 0.
-ScriptedClock sweeps_lasting(const std::vector<std::int64_t>& durations) {
-  ScriptedClock clock;
+std::vector<std::int64_t> sweeps_lasting(
+    const std::vector<std::int64_t>& durations) {
+  std::vector<std::int64_t> readings;
   std::int64_t now = 0;
   for (std::int64_t duration : durations) {
-    clock.readings.push_back(now);
+    readings.push_back(now);
     now += duration;
-    clock.readings.push_back(now);
+    readings.push_back(now);
   }
-  return clock;
+  return readings;
 }
 
 // k sweeps just short of the threshold, then one that reaches it.
@@ -34,15 +38,14 @@ std::vector<std::int64_t> short_sweeps_then_one_long(std::size_t k) {
   return durations;
 }
 
-std::vector<double> filled_buffer(std::uint32_t count) {
-  std::vector<double> values(count);
-  PseudoRandom generator = startup_generator();
-  fill_with_square_roots(values.data(), count, generator);
-  return values;
-}
+constexpr std::int64_t kTwoTo32 = std::int64_t{1} << 32;
+
+using CalibrationTest = FreshState;
+using TimedRunTest = FreshState;
+using RunBenchmarkTest = FreshState;
 }  // namespace
 
-TEST(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
+TEST_F(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
   struct Case {
     std::vector<std::int64_t> sweep_ms;
     std::uint32_t sample_count;
@@ -58,25 +61,35 @@ TEST(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
       {{0, 1, 1999, 2001}, 40000, 30 * 130000},
       {{1999, 2000}, 38000, 30 * (9500 + 38000)},
       {{1999, 1999, 2000}, 1000, 30 * (250 + 2000)},
+      // A sweep stalled for 2^32 ms and 1 second (about 50 days) ends it:
+      // a 32-bit difference would say 1 second.
+      {{kTwoTo32 + 1000}, 40000, 30 * 10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_count);
-    ScriptedClock clock = sweeps_lasting(c.sweep_ms);
-    std::vector<double> values = filled_buffer(c.sample_count);
+    const Platform platform = scripted_platform(sweeps_lasting(c.sweep_ms));
+    std::vector<double> values = filled_sample_buffer(c.sample_count);
     const std::vector<double> original = values;
-    BenchmarkState state;
-    state.sample_count = c.sample_count;
     std::ostringstream out;
 
-    calibrate(out, state, values.data(), clock);
+    calibrate(out, platform.read_clock_ms, values.data());
 
-    EXPECT_EQ(state.operation_count, c.expected_count);
-    EXPECT_EQ(clock.reads, clock.readings.size());
+    EXPECT_EQ(benchmark_state.operation_count, c.expected_count);
+    // The last sweep's passes, counted in place.
+    EXPECT_EQ(benchmark_state.loop_index, c.expected_count / 30);
+    EXPECT_EQ(ScriptedClock::reads, ScriptedClock::readings.size());
     EXPECT_EQ(out.str(),
               "Minor testing ...\nNumber of operations to perform: " +
                   std::to_string(c.expected_count) + "\n");
     EXPECT_EQ(values, original);
   }
+}
+
+TEST(CalibrationArithmeticTest, TheTimedRunIs30TimesTheLastSweep) {
+  EXPECT_EQ(timed_run_length(10000), 300000u);
+  // Past 32 bits: a last sweep that a machine about 75 times as fast as
+  // today's would need.
+  EXPECT_EQ(timed_run_length(200000000), 6000000000u);
 }
 
 TEST(RateTest, TwoOperationsPerPassPerWholeSecond) {
@@ -90,7 +103,8 @@ TEST(RateTest, TwoOperationsPerPassPerWholeSecond) {
       {300000, 60, 10000},
       {1, 1, 2},
       {7, 2, 7},
-      {3000000000u, 60, 100000000},  // 2 * passes exceeds 32 bits
+      {3000000000u, 60, 100000000},      // 2 * passes exceeds 32 bits
+      {133290000000u, 60, 4443000000u},  // so does the rate
       {0x7FFFFFFFFFFFFFFFu, 1, 0xFFFFFFFFFFFFFFFEu},
       {0xFFFFFFFFFFFFFFFFu, 4, 0x7FFFFFFFFFFFFFFFu},
       {5, 0, 10},  // a run measured as 0 seconds counts as one second
@@ -102,8 +116,9 @@ TEST(RateTest, TwoOperationsPerPassPerWholeSecond) {
   }
 }
 
-TEST(TimedRunTest, ReportsPassesPerWholeSecond) {
+TEST_F(TimedRunTest, ReportsPassesPerWholeSecond) {
   struct Case {
+    std::uint32_t sample_count;
     std::uint64_t operation_count;
     std::vector<std::int64_t> readings_ms;
     std::uint64_t passes;
@@ -113,72 +128,85 @@ TEST(TimedRunTest, ReportsPassesPerWholeSecond) {
   const Case cases[] = {
       // A count of 0 still makes one pass; 2000 ms is 1 whole second and
       // 3000 ms is 2.
-      {0, {2000, 3000}, 1, 1, 2, 2},
+      {40000, 0, {2000, 3000}, 1, 1, 2, 2},
       // Both readings are 5 whole seconds: the rate counts one second.
-      {300000, {5000, 5999}, 300000, 5, 5, 600000},
+      {40000, 300000, {5000, 5999}, 300000, 5, 5, 600000},
+      {39001, 19501, {62400, 124000}, 19501, 62, 123, 639},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation_count);
-    std::vector<double> values = filled_buffer(40000);
-    BenchmarkState state;
-    state.operation_count = c.operation_count;
-    ScriptedClock clock{c.readings_ms};
+    std::vector<double> values = filled_sample_buffer(c.sample_count);
+    benchmark_state.operation_count = c.operation_count;
+    const Platform platform = scripted_platform(c.readings_ms);
     std::ostringstream out;
 
-    timed_run(out, state, values.data(), clock);
+    timed_run(out, platform.read_clock_ms, values.data());
 
-    EXPECT_EQ(clock.reads, 2u);
-    EXPECT_EQ(state.operation_count, c.passes);
-    EXPECT_EQ(state.start_stamp, c.start_stamp);
-    EXPECT_EQ(state.end_stamp, c.end_stamp);
+    EXPECT_EQ(ScriptedClock::reads, 2u);
+    EXPECT_EQ(benchmark_state.operation_count, c.passes);
+    EXPECT_EQ(benchmark_state.half_count, c.sample_count / 2);
+    EXPECT_EQ(benchmark_state.start_stamp, c.start_stamp);
+    EXPECT_EQ(benchmark_state.end_stamp, c.end_stamp);
+    // The table's rows were the last loop to count.
+    EXPECT_EQ(benchmark_state.loop_index, 14u);
     EXPECT_EQ(out.str(), timed_run_report(c.rate));
   }
 }
 
-TEST(RunBenchmarkTest, WholeReport) {
-  BenchmarkState state;
-  PseudoRandom generator = startup_generator();
-  // One 2000 ms sweep, then a timed run from 2000 ms (1 s) to 62000 ms
-  // (61 s): 300000 passes in 60 seconds.
-  ScriptedClock clock{{0, 2000, 2000, 62000}};
-  std::ostringstream out, err;
+TEST_F(RunBenchmarkTest, WholeRunsWithTheBufferThatCouldBeHad) {
+  struct Case {
+    int failed_requests;
+    std::vector<std::int64_t> readings_ms;
+    int status;
+    std::uint32_t sample_count;
+    std::string report;
+    std::string error;
+  };
+  const Case cases[] = {
+      // One 2000 ms sweep, then a timed run from 2000 ms (1 s) to 62000 ms
+      // (61 s): 300000 passes in 60 seconds.
+      {0,
+       {0, 2000, 2000, 62000},
+       0,
+       40000,
+       whole_report(40000, 300000, 10000),
+       ""},
+      // Two requests fail: sweeps of 9500 and 47500 passes over 38000
+      // values, then 1425000 passes in 64 - 4 seconds.
+      {2,
+       {0, 1999, 1999, 3999, 4001, 64001},
+       0,
+       38000,
+       whole_report(38000, 1425000, 47500),
+       ""},
+      // Not even 1000 values: the banner, one line on standard error, and
+      // no clock reading.
+      {40,
+       {},
+       kExitNoMemory,
+       1000,
+       kBanner,
+       "trigbench: cannot allocate memory for 1000 sample values\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failed_requests);
+    benchmark_state = BenchmarkState{};
+    const Platform platform =
+        scripted_platform(c.readings_ms, c.failed_requests);
+    PseudoRandom generator = startup_generator();
+    std::ostringstream out, err;
 
-  EXPECT_EQ(
-      run_benchmark(out, err, state, generator, clock, system_allocator()), 0);
-  EXPECT_EQ(out.str(), whole_report(40000, 300000, 10000));
-  EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(clock.reads, 4u);
+    EXPECT_EQ(run_benchmark(out, err, platform, generator), c.status);
+
+    EXPECT_EQ(out.str(), c.report);
+    EXPECT_EQ(err.str(), c.error);
+    EXPECT_EQ(benchmark_state.sample_count, c.sample_count);
+    EXPECT_EQ(ScriptedClock::reads, c.readings_ms.size());
+    EXPECT_EQ(
+        ScriptedMemory::requested.size(),
+        static_cast<std::size_t>(c.failed_requests) + (c.status == 0 ? 1 : 0));
+    EXPECT_EQ(ScriptedMemory::releases, c.status == 0 ? 1 : 0);
+  }
 }
 
-TEST(RunBenchmarkTest, RunsWithTheSmallerBufferAfterFailedRequests) {
-  const SampleAllocator allocator = ScriptedAllocation::failing_first(2);
-  BenchmarkState state;
-  PseudoRandom generator = startup_generator();
-  ScriptedClock clock{{0, 1999, 1999, 3999, 4001, 64001}};
-  std::ostringstream out, err;
-
-  EXPECT_EQ(run_benchmark(out, err, state, generator, clock, allocator), 0);
-  EXPECT_EQ(clock.reads, 6u);
-  EXPECT_EQ(state.sample_count, 38000u);
-  EXPECT_EQ(ScriptedAllocation::requested,
-            (std::vector<std::size_t>{40000, 39000, 38000}));
-  EXPECT_EQ(ScriptedAllocation::releases, 1);
-  // Sweeps of 9500 and 47500 passes; 1425000 passes in 64 - 4 seconds.
-  EXPECT_EQ(out.str(), whole_report(38000, 1425000, 47500));
-  EXPECT_EQ(err.str(), "");
-}
-
-TEST(RunBenchmarkTest, StopsWithAnErrorWhenNoBufferCanBeHad) {
-  const SampleAllocator allocator = ScriptedAllocation::failing_first(1000);
-  BenchmarkState state;
-  PseudoRandom generator = startup_generator();
-  ScriptedClock clock{{0}};
-  std::ostringstream out, err;
-
-  EXPECT_EQ(run_benchmark(out, err, state, generator, clock, allocator),
-            kExitNoMemory);
-  EXPECT_EQ(out.str(), kBanner);
-  EXPECT_EQ(err.str(),
-            "trigbench: cannot allocate memory for 1000 sample values\n");
-  EXPECT_EQ(clock.reads, 0u);
-}
+}  // namespace trigbench

@@ -5,60 +5,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "scripted_allocator.h"
+#include "benchmark_state.h"
+#include "fresh_state.h"
+#include "scripted_platform.h"
 
-TEST(SampleBufferTest, EachFailureLowersTheRequestBy1000) {
+namespace trigbench {
+namespace {
+using SampleBufferTest = FreshState;
+}  // namespace
+
+TEST_F(SampleBufferTest, EachFailureLowersTheRequestBy1000UntilEven1000Fail) {
   struct Case {
     int failures;
-    std::uint32_t expected_count;
+    std::uint32_t sample_count;  // afterwards
+    bool obtained;
   };
-  for (Case c :
-       {Case{0, 40000}, Case{1, 39000}, Case{2, 38000}, Case{39, 1000}}) {
+  const Case cases[] = {
+      {0, 40000, true}, {1, 39000, true},  {2, 38000, true},
+      {39, 1000, true}, {40, 1000, false},  // never wrapped below zero
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.failures);
-    const SampleAllocator allocator =
-        ScriptedAllocation::failing_first(c.failures);
-    const std::vector<std::size_t>& requested = ScriptedAllocation::requested;
-    std::uint32_t sample_count = 40000;
-    {
-      SampleBuffer buffer = obtain_sample_buffer(sample_count, allocator);
-      ASSERT_NE(buffer, nullptr);
-      EXPECT_EQ(sample_count, c.expected_count);
-      ASSERT_EQ(requested.size(), static_cast<std::size_t>(c.failures) + 1);
-      for (std::size_t i = 0; i < requested.size(); ++i) {
-        EXPECT_EQ(requested[i], 40000 - 1000 * i);
-      }
-      buffer[sample_count - 1] = 1.0;  // the whole buffer is there
-      EXPECT_EQ(ScriptedAllocation::releases, 0);
+    benchmark_state.sample_count = kInitialSampleCount;
+    const Platform platform = scripted_platform({}, c.failures);
+
+    double* const values = obtain_sample_buffer(platform.allocate_samples);
+
+    EXPECT_EQ(values != nullptr, c.obtained);
+    EXPECT_EQ(benchmark_state.sample_count, c.sample_count);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t count = 40000; count >= c.sample_count; count -= 1000) {
+      expected.push_back(count);
     }
-    EXPECT_EQ(ScriptedAllocation::releases, 1);
+    EXPECT_EQ(ScriptedMemory::requested, expected);
+    if (values) platform.release_samples(values);
   }
 }
 
-TEST(SampleBufferTest, GivesUpWhenNot1000ValuesCanBeHad) {
-  const SampleAllocator allocator = ScriptedAllocation::failing_first(1000);
-  std::uint32_t sample_count = 40000;
-  SampleBuffer buffer = obtain_sample_buffer(sample_count, allocator);
-  EXPECT_EQ(buffer, nullptr);
-  EXPECT_EQ(ScriptedAllocation::requested.size(), 40u);
-  EXPECT_EQ(ScriptedAllocation::requested.back(), 1000u);
-  EXPECT_EQ(sample_count, 1000u);  // never wrapped below zero
-}
-
-TEST(SystemAllocatorTest, FailsWithoutThrowing) {
-  const SampleAllocator allocator = system_allocator();
-  double* values = allocator.allocate(16);
-  ASSERT_NE(values, nullptr);
-  allocator.release(values);
-  // Lengths whose size in bytes no object can have: just past the largest
-  // array size, one that overflows size_t, and the largest count of all.
-  for (std::size_t count : {PTRDIFF_MAX / sizeof(double) + 1,
-                            SIZE_MAX / sizeof(double) + 1, SIZE_MAX}) {
-    EXPECT_EQ(allocator.allocate(count), nullptr) << count;
-  }
-  // More than any machine has: half the address space, where that is
-  // 64-bit (a 32-bit process could have it).
-  if (sizeof(std::size_t) >= 8) {
-    EXPECT_EQ(allocator.allocate(SIZE_MAX / 2 / sizeof(double)), nullptr);
-  }
-}
+}  // namespace trigbench

@@ -5,26 +5,31 @@
 // trigbench has no such hook.
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "run_sequence.h"
-#include "scripted_clock.h"
+#include "sample_buffer.h"
+#include "scripted_platform.h"
 
 int main(int argc, char** argv) {
-  ScriptedClock clock;
+  using namespace trigbench;
+  std::vector<std::int64_t> readings;
   for (int i = 1; i < argc; ++i) {
-    clock.readings.push_back(std::strtoll(argv[i], nullptr, 10));
+    readings.push_back(std::strtoll(argv[i], nullptr, 10));
   }
-  if (clock.readings.empty()) {
+  if (readings.empty()) {
     std::cerr << "usage: scripted_trigbench READING_MS...\n";
     return 2;
   }
-  BenchmarkState state;
+  Platform platform = scripted_platform(readings);
+  platform.allocate_samples = new_sample_array;
+  platform.release_samples = delete_sample_array;
   PseudoRandom generator = startup_generator();
-  const int status = run_benchmark(std::cout, std::cerr, state, generator,
-                                   clock, system_allocator());
-  if (clock.reads != clock.readings.size()) {
-    std::cerr << "scripted_trigbench: " << clock.reads << " clock readings, "
-              << clock.readings.size() << " scripted\n";
+  const int status = run_benchmark(std::cout, std::cerr, platform, generator);
+  if (ScriptedClock::reads != ScriptedClock::readings.size()) {
+    std::cerr << "scripted_trigbench: " << ScriptedClock::reads
+              << " clock readings, " << ScriptedClock::readings.size()
+              << " scripted\n";
     return 3;
   }
   return status;

@@ -12,6 +12,9 @@
  *   test can tell at once whether it is in effect: "loaded" when it is
  *   loaded, then "clock" at the first monotonic clock reading it fakes, each
  *   on a line of its own.
+ * - TRIGBENCH_PROBE_REFUSE_ARRAYS=N: the first N requests for an array
+ *   through operator new[] (std::nothrow), the way the program asks for its
+ *   sample buffer, fail: they return a null pointer.
  * - TRIGBENCH_PROBE_TRACE=path: writes one 24-byte record per event, three
  *   64-bit words in little-endian order whatever the processor's, in the
  *   order the events happen:
@@ -23,13 +26,19 @@
  *             output when the monotonic clock  (integer)
  *             was read (integer; -1 when it
  *             is not a regular file)
+ *     'A'     the size in bytes of standard    the size of the array requested
+ *             output when operator new[]       (integer)
+ *             (std::nothrow) was called
+ *             (integer; -1 as for 'T')
  *   TRIGBENCH_PROBE_EVENTS=tags, if set, limits the trace to those tags
  *   (for instance "T" for the clock readings alone).
  *
- * cos, sin and sincos forward to the C library's own functions. */
+ * cos, sin, sincos and operator new[] forward to the libraries' own
+ * functions. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -157,6 +166,42 @@ void sincos(double x, double* s, double* c) {
   record('S', bits_of(x), bits_of(*s));
 }
 
+static int64_t output_size(void) {
+  struct stat output;
+  if (fstat(1, &output) == 0 && S_ISREG(output.st_mode)) {
+    return (int64_t)output.st_size;
+  }
+  return -1;
+}
+
+/* operator new[](std::size_t, const std::nothrow_t&), by its mangled name,
+ * which spells std::size_t as unsigned long or, on 32-bit targets, as
+ * unsigned int. */
+#if SIZE_MAX == UINT32_MAX
+#define NOTHROW_ARRAY_NEW "_ZnajRKSt9nothrow_t"
+void* _ZnajRKSt9nothrow_t(size_t size, const void* nothrow);
+void* _ZnajRKSt9nothrow_t(size_t size, const void* nothrow) {
+#else
+#define NOTHROW_ARRAY_NEW "_ZnamRKSt9nothrow_t"
+void* _ZnamRKSt9nothrow_t(size_t size, const void* nothrow);
+void* _ZnamRKSt9nothrow_t(size_t size, const void* nothrow) {
+#endif
+  typedef void* (*array_new_function)(size_t, const void*);
+  static array_new_function real;
+  static long long refusals_left = -1; /* -1: not read yet */
+  if (!real) real = (array_new_function)next_definition(NOTHROW_ARRAY_NEW);
+  if (refusals_left < 0) {
+    const char* setting = getenv("TRIGBENCH_PROBE_REFUSE_ARRAYS");
+    refusals_left = setting ? strtoll(setting, NULL, 10) : 0;
+  }
+  record('A', (uint64_t)output_size(), (uint64_t)size);
+  if (refusals_left > 0) {
+    --refusals_left;
+    return NULL;
+  }
+  return real(size, nothrow);
+}
+
 int clock_gettime(clockid_t id, struct timespec* now) {
   typedef int (*clock_gettime_function)(clockid_t, struct timespec*);
   static clock_gettime_function real;
@@ -172,11 +217,6 @@ int clock_gettime(clockid_t id, struct timespec* now) {
   now->tv_sec = (time_t)(ns / 1000000000u);
   now->tv_nsec = (long)(ns % 1000000000u);
 
-  struct stat output;
-  int64_t output_bytes = -1;
-  if (fstat(1, &output) == 0 && S_ISREG(output.st_mode)) {
-    output_bytes = (int64_t)output.st_size;
-  }
-  record('T', (uint64_t)output_bytes, ns);
+  record('T', (uint64_t)output_size(), ns);
   return 0;
 }

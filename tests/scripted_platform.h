@@ -1,0 +1,67 @@
+// Stand-ins for the system's clock and memory, for tests. A run takes them
+// as plain functions, without context, so their scripts are program-wide.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "run_sequence.h"
+
+namespace trigbench {
+
+// Returns the scripted millisecond readings in order. Past the end of the
+// script each reading jumps a day ahead, so that any sweep ends the
+// calibration and a run that reads the clock too often still ends: compare
+// `reads` with the script's length to catch it.
+struct ScriptedClock {
+  static inline std::vector<std::int64_t> readings;
+  static inline std::size_t reads = 0;
+
+  static std::int64_t read() {
+    constexpr std::int64_t kOneDayMs = 86400000;
+    const std::int64_t last = readings.empty() ? 0 : readings.back();
+    const std::size_t index = reads++;
+    if (index < readings.size()) return readings[index];
+    return last +
+           kOneDayMs * static_cast<std::int64_t>(index + 1 - readings.size());
+  }
+};
+
+// Fails the first `failures_left` requests, records every request's count
+// and counts the arrays given back.
+struct ScriptedMemory {
+  static inline int failures_left = 0;
+  static inline std::vector<std::uint32_t> requested;
+  static inline int releases = 0;
+
+  static double* allocate(std::uint32_t count) {
+    requested.push_back(count);
+    if (failures_left > 0) {
+      --failures_left;
+      return nullptr;
+    }
+    return new double[count];
+  }
+
+  static void release(double* values) {
+    ++releases;
+    delete[] values;
+  }
+};
+
+// Starts new scripts: the clock's readings, and how many requests for
+// memory fail before one succeeds.
+inline Platform scripted_platform(std::vector<std::int64_t> readings,
+                                  int failed_requests = 0) {
+  ScriptedClock::readings = std::move(readings);
+  ScriptedClock::reads = 0;
+  ScriptedMemory::failures_left = failed_requests;
+  ScriptedMemory::requested.clear();
+  ScriptedMemory::releases = 0;
+  return {ScriptedClock::read, ScriptedMemory::allocate,
+          ScriptedMemory::release};
+}
+
+}  // namespace trigbench
