@@ -22,6 +22,7 @@
 #include "benchmark_state.h"
 #include "measured_loops.h"
 #include "sample_values.h"
+#include "specified_loops.h"
 
 namespace {
 using trigbench::benchmark_state;
@@ -30,7 +31,12 @@ constexpr std::uint32_t kSamples = 40000;
 constexpr std::uint32_t kHalf = kSamples / 2;
 constexpr std::uint64_t kPasses = kSamples;  // one batch: a buffer's length
 
+// Every benchmark starts from here: the sample buffer as a run fills it,
+// and the specified loops' state for batches of kPasses passes.
 std::vector<double> sample_values() {
+  specified_sample_count = kSamples;
+  specified_half_count = kHalf;
+  specified_operation_count = static_cast<std::uint32_t>(kPasses);
   return trigbench::filled_sample_buffer(kSamples);
 }
 
@@ -79,37 +85,7 @@ void bare_timed_passes(double* v) {
 
 }  // namespace
 
-// The specified loop's program-wide counters, unsigned 32-bit: external,
-// so that the compiler must assume cos and sin may change them, as it must
-// for a program's globals.
-std::uint32_t specified_sample_count = kSamples;
-std::uint32_t specified_half_count = kHalf;
-std::uint32_t specified_operation_count = kPasses;
-std::uint32_t specified_loop_index = 0;
-
 namespace {
-// The results are discarded, as in the program's sweep.
-void specified_calibration_sweep(const double* v) {
-  for (specified_loop_index = 0;
-       specified_loop_index < specified_operation_count;
-       ++specified_loop_index) {
-    const std::uint32_t j = specified_loop_index % specified_sample_count;
-    static_cast<void>(std::cos(v[j]));
-    static_cast<void>(std::sin(v[specified_sample_count - 1 - j]));
-  }
-}
-
-void specified_timed_passes(double* v) {
-  specified_loop_index = 0;
-  do {
-    const std::uint32_t j = specified_loop_index % specified_half_count;
-    v[j] = std::cos(v[specified_sample_count - 1 - j]);
-    v[specified_half_count + j] = std::sin(v[specified_half_count - j]);
-    ++specified_loop_index;
-  } while (specified_loop_index < specified_operation_count);
-  benchmark::ClobberMemory();
-}
-
 void count_passes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(kPasses));

@@ -294,12 +294,12 @@ def traced_run(args, ns_per_pass, events=None):
 def case_clock_resolution(args):
     """Clock readings are truncated to whole milliseconds and kept in 64
     bits: a run at 199.95 us per pass, whose first sweep lasts 1999.5 ms,
-    and one at 8 s per pass, which reads the clock past 2^31 ms (about 25
-    days) and 2^32 ms."""
+    and one at 15 s per pass, which reads the clock past 2^31 ms (about 25
+    days) and 2^32 ms (about 50 days)."""
     for name, ns in GOLDEN.items():
         check(modelled_report(args, ns) == golden(args, name),
               f"the model does not give {name}")
-    for ns in (199950, 8000000000):
+    for ns in (199950, 15000000000):
         result = run(args, ns)
         check_clean_exit(result, f"{ns} ns per pass")
         expected = modelled_report(args, ns)

@@ -69,17 +69,22 @@ TEST_F(SampleFillTest, EveryValueIsTheCorrectlyRoundedSquareRoot) {
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 TEST_F(SampleFillTest, LeavesTheX87ControlWordAsItFoundIt) {
-  // 32-bit x86 fills at double precision and must then restore the
-  // unit's precision: whole_seconds is checked against long double
-  // arithmetic, which needs the full 64 bits.
+  // 32-bit x86 fills at double precision and must then restore the unit's
+  // precision: whole_seconds is checked against long double arithmetic,
+  // which needs the full 64 bits. Starts from the unit's default, full
+  // precision, whatever an earlier test in this process left behind.
   const auto control_word = [] {
     std::uint16_t word;
     __asm__ volatile("fnstcw %0" : "=m"(word));
     return word;
   };
+  const std::uint16_t saved = control_word();
+  __asm__ volatile("fninit");
   const std::uint16_t before = control_word();
   filled_sample_buffer(100);
-  EXPECT_EQ(control_word(), before);
+  const std::uint16_t after = control_word();
+  __asm__ volatile("fldcw %0" : : "m"(saved));
+  EXPECT_EQ(after, before);
 }
 #endif
 

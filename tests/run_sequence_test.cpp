@@ -18,11 +18,11 @@
 namespace trigbench {
 namespace {
 // Readings for calibration sweeps lasting the given milliseconds, back to
-// back from time 0.
+// back from `start_ms`.
 std::vector<std::int64_t> sweeps_lasting(
-    const std::vector<std::int64_t>& durations) {
+    const std::vector<std::int64_t>& durations, std::int64_t start_ms) {
   std::vector<std::int64_t> readings;
-  std::int64_t now = 0;
+  std::int64_t now = start_ms;
   for (std::int64_t duration : durations) {
     readings.push_back(now);
     now += duration;
@@ -50,6 +50,7 @@ TEST_F(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
     std::vector<std::int64_t> sweep_ms;
     std::uint32_t sample_count;
     std::uint64_t expected_count;
+    std::int64_t start_ms = 0;
   };
   // With 40000 values: 30 * (10000 + 40000 k) after k short sweeps.
   const Case cases[] = {
@@ -64,10 +65,13 @@ TEST_F(CalibrationTest, EndsWithTheFirstSweepOf2000MsOrMore) {
       // A sweep stalled for 2^32 ms and 1 second (about 50 days) ends it:
       // a 32-bit difference would say 1 second.
       {{kTwoTo32 + 1000}, 40000, 30 * 10000},
+      // Readings past 2^32 ms compare as they are.
+      {{1999, 2000}, 40000, 30 * 50000, kTwoTo32 - 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_count);
-    const Platform platform = scripted_platform(sweeps_lasting(c.sweep_ms));
+    const Platform platform =
+        scripted_platform(sweeps_lasting(c.sweep_ms, c.start_ms));
     std::vector<double> values = filled_sample_buffer(c.sample_count);
     const std::vector<double> original = values;
     std::ostringstream out;
