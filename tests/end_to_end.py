@@ -313,6 +313,15 @@ def case_low_memory(args):
     values fewer, after the banner and before anything else; and when not
     even 1000 values can be had, the banner, one line on standard error
     and exit status 1."""
+    defined = subprocess.run([args.nm, "--defined-only", args.trigbench],
+                             capture_output=True, text=True,
+                             check=True).stdout
+    if "_ZnamRKSt9nothrow_t" in defined or "_ZnajRKSt9nothrow_t" in defined:
+        # Clang links its sanitizers' runtime into the program, allocation
+        # functions and all, and a preloaded library cannot replace those.
+        print("skipped: the program defines operator new[] itself (a"
+              " sanitizer's runtime), which the probe cannot replace")
+        return SKIPPED
     banner = golden(args, "report_200us_per_pass.txt")[:BANNER_BYTES]
     for refused in (2, 40):
         with tempfile.TemporaryDirectory() as scratch:
