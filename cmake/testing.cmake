@@ -40,6 +40,10 @@ elseif(BUILD_TESTING AND missing_test_packages)
   message(FATAL_ERROR "trigbench: the tests need these packages: "
                       "${missing_test_packages} (on Debian or Ubuntu: "
                       "apt-get install ${missing_test_packages})")
+else()
+  # Set on the command line: typed and described as CTest's module would.
+  set_property(CACHE BUILD_TESTING PROPERTY TYPE BOOL)
+  set_property(CACHE BUILD_TESTING PROPERTY HELPSTRING "Build the tests")
 endif()
 
 if(BUILD_TESTING)
