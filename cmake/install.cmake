@@ -4,6 +4,11 @@
 # a short text for Windows users, both with CR LF line ends.
 # Elsewhere, the usual Unix layout: bin/trigbench, its manual page, and the
 # copyright file and changelog in share/doc/trigbench.
+# All of it is one component, named for the project: the install tests
+# install just that, and so keep their list of installed files apart from
+# the user's install_manifest.txt.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME trigbench)
+
 if(WIN32)
   set(windows_documents ${PROJECT_BINARY_DIR}/windows/LICENSE.txt
                         ${PROJECT_BINARY_DIR}/windows/README.txt)

@@ -2,7 +2,9 @@
 # built where everything they need is installed, and otherwise left out with
 # a note naming the packages that turn them on, so that running the
 # benchmark needs nothing but CMake and a compiler. Set ON, they are
-# required: configure stops, naming every package still missing.
+# required: configure stops, naming every package still missing, and
+# forgets the setting, so that the next configure in the same folder without
+# it (the plain build, say) finds the tests off again rather than stopping.
 
 # Debian/Ubuntu packages for what the tests need and this machine lacks.
 set(missing_test_packages "")
@@ -34,11 +36,16 @@ if(NOT DEFINED CACHE{BUILD_TESTING})
     set(BUILD_TESTING ON)
   endif()
 elseif(BUILD_TESTING AND missing_test_packages)
+  unset(BUILD_TESTING CACHE)
   message(FATAL_ERROR "trigbench: the tests need these packages: "
                       "${missing_test_packages} (on Debian or Ubuntu: "
                       "apt-get install ${missing_test_packages})")
+else()
+  # Set on the command line: typed and described as CTest's module would.
+  set_property(CACHE BUILD_TESTING PROPERTY TYPE BOOL)
+  set_property(CACHE BUILD_TESTING PROPERTY HELPSTRING "Build the tests")
 endif()
 
-# No dashboard targets (Experimental, Nightly, ...): only ctest is used.
-set_property(GLOBAL PROPERTY CTEST_TARGETS_ADDED 1)
-include(CTest)
+if(BUILD_TESTING)
+  enable_testing()
+endif()

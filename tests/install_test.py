@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch prefix and checks what lands there.
+"""Installs the build into a prefix of the tests' own and checks what lands
+there.
 
-Usage: install_test.py --build DIR --version V --date YYYY-MM-DD
-                       --summary TEXT CASE
+Usage: install_test.py --build DIR --prefix DIR --version V
+                       --date YYYY-MM-DD --summary TEXT CASE
 
+  install installs the build's trigbench component into the prefix, in
+          place of whatever was there; cmake lists what it installed in
+          install_manifest_trigbench.txt, not the user's
+          install_manifest.txt
+  remove  removes the prefix
   files   the executable, the manual page (its NAME line the package
           summary, its version and date the release's), the copyright file
           and the changelog (its entry the release's version and date);
@@ -24,8 +30,9 @@ SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 
 
 def install(build, prefix):
-    subprocess.run(["cmake", "--install", build, "--prefix", prefix],
-                   check=True, stdout=subprocess.DEVNULL)
+    shutil.rmtree(prefix, ignore_errors=True)
+    subprocess.run(["cmake", "--install", build, "--component", "trigbench",
+                    "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
 
 
 def installed(prefix, *names):
@@ -100,29 +107,38 @@ def check_files(args, prefix, page, scratch):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
+    parser.add_argument("--prefix", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--date", required=True)
     parser.add_argument("--summary", required=True)
-    parser.add_argument("case", choices=["files", "man", "mandoc"])
+    parser.add_argument("case",
+                        choices=["install", "remove", "files", "man", "mandoc"])
     args = parser.parse_args()
+    prefix = args.prefix
+
+    if args.case == "install":
+        install(args.build, prefix)
+        return 0
+    if args.case == "remove":
+        shutil.rmtree(prefix, ignore_errors=True)
+        return 0
 
     tool = {"files": "groff", "man": "man", "mandoc": "mandoc"}[args.case]
     if not shutil.which(tool):
         print(f"{args.case}: skipped, {tool} is not installed")
         return SKIPPED
-    with tempfile.TemporaryDirectory() as prefix:
-        install(args.build, prefix)
+    with tempfile.TemporaryDirectory() as scratch:
         man1 = os.path.join("share", "man", "man1")
         page = installed(prefix, os.path.join(man1, "trigbench.1.gz"),
                          os.path.join(man1, "trigbench.1"))
         if not page:
             failures = [f"no manual page in {man1}"]
         elif args.case == "files":
-            failures = check_files(args, prefix, page, prefix)
+            failures = check_files(args, prefix, page, scratch)
         elif args.case == "man":
-            failures = quiet(["man", "--warnings", "-l"], page, prefix)
+            failures = quiet(["man", "--warnings", "-l"], page, scratch)
         else:
-            failures = quiet(["mandoc", "-Tlint"], page, prefix)
+            failures = quiet(["mandoc", "-Tlint"], page, scratch)
     for failure in failures:
         print("FAILED:", failure)
     print(f"{args.case}: {'failed' if failures else 'passed'}")
