@@ -313,10 +313,15 @@ def case_low_memory(args):
     values fewer, after the banner and before anything else; and when not
     even 1000 values can be had, the banner, one line on standard error
     and exit status 1."""
-    defined = subprocess.run([args.nm, "--defined-only", args.trigbench],
+    symbols = subprocess.run([args.nm, "--defined-only", args.trigbench],
                              capture_output=True, text=True,
                              check=True).stdout
-    if "_ZnamRKSt9nothrow_t" in defined or "_ZnajRKSt9nothrow_t" in defined:
+    # Global definitions only: on POWER, a call through the PLT has a local
+    # stub named after its target.
+    defined = {fields[2].split("@")[0] for fields in
+               (line.split() for line in symbols.splitlines())
+               if len(fields) == 3 and fields[1] in "TW"}
+    if defined & {"_ZnamRKSt9nothrow_t", "_ZnajRKSt9nothrow_t"}:
         # Clang links its sanitizers' runtime into the program, allocation
         # functions and all, and a preloaded library cannot replace those.
         print("skipped: the program defines operator new[] itself (a"
