@@ -29,8 +29,9 @@ operations per second beside a table of rates measured earlier on older
 machines. It sizes the run to the machine with a calibration, takes no
 input and writes a short report to standard output.
 .
-A run takes a quarter of an hour or more on an idle current machine, and
-longer the faster the machine; after \"Minor testing ...\" it prints
+A run takes many minutes on an idle machine, and longer the faster the
+machine (about 8 minutes of calibration at 10 million passes per second,
+16 at 20 million); after \"Minor testing ...\" it prints
 nothing until the calibration is done. On a busy machine the run is
 shorter and the rate lower.")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
