@@ -1,9 +1,9 @@
 // trigbench: what the program's measured loops cost per pass beyond the cos
 // and sin calls themselves. Two baselines make the same calls on the same
-// data in the same order: the specified loop, written out literally with
-// 32-bit program-wide counters and j = index mod count on every pass, which
-// the program's loops must match; and a bare loop with fixed bounds and
-// nothing else, the least any loop can cost.
+// data in the same order: the reference loop, a pass in its plainest form,
+// with 32-bit program-wide counters and j = index mod count on every pass,
+// whose cost the program's loops must match; and a bare loop with fixed
+// bounds and nothing else, the least any loop can cost.
 //
 // The plain benchmarks time each loop on its own. The paired ones run the
 // program's loop and a baseline back to back in every iteration,
@@ -21,8 +21,8 @@
 
 #include "benchmark_state.h"
 #include "measured_loops.h"
+#include "reference_loops.h"
 #include "sample_values.h"
-#include "specified_loops.h"
 
 namespace {
 using trigbench::benchmark_state;
@@ -32,11 +32,11 @@ constexpr std::uint32_t kHalf = kSamples / 2;
 constexpr std::uint64_t kPasses = kSamples;  // one batch: a buffer's length
 
 // Every benchmark starts from here: the sample buffer as a run fills it,
-// and the specified loops' state for batches of kPasses passes.
+// and the reference loops' state for batches of kPasses passes.
 std::vector<double> sample_values() {
-  specified_sample_count = kSamples;
-  specified_half_count = kHalf;
-  specified_operation_count = static_cast<std::uint32_t>(kPasses);
+  reference_sample_count = kSamples;
+  reference_half_count = kHalf;
+  reference_operation_count = static_cast<std::uint32_t>(kPasses);
   return trigbench::filled_sample_buffer(kSamples);
 }
 
@@ -103,9 +103,9 @@ void BareCalibrationSweep(benchmark::State& state) {
   count_passes(state);
 }
 
-void SpecifiedCalibrationSweep(benchmark::State& state) {
+void ReferenceCalibrationSweep(benchmark::State& state) {
   const std::vector<double> values = sample_values();
-  for (auto _ : state) specified_calibration_sweep(values.data());
+  for (auto _ : state) reference_calibration_sweep(values.data());
   count_passes(state);
 }
 
@@ -121,9 +121,9 @@ void BareTimedPasses(benchmark::State& state) {
   count_passes(state);
 }
 
-void SpecifiedTimedPasses(benchmark::State& state) {
+void ReferenceTimedPasses(benchmark::State& state) {
   std::vector<double> values = settled_values();
-  for (auto _ : state) specified_timed_passes(values.data());
+  for (auto _ : state) reference_timed_passes(values.data());
   count_passes(state);
 }
 
@@ -158,27 +158,27 @@ void paired(benchmark::State& state, Program program, Baseline baseline) {
   state.counters["program_vs_baseline_%"] = 100 * (*middle - 1);
 }
 
-void PairedCalibrationSweep(benchmark::State& state, bool specified) {
+void PairedCalibrationSweep(benchmark::State& state, bool reference) {
   const std::vector<double> values = sample_values();
   paired(
       state, [&] { program_calibration_sweep(values.data()); },
       [&] {
-        if (specified) {
-          specified_calibration_sweep(values.data());
+        if (reference) {
+          reference_calibration_sweep(values.data());
         } else {
           bare_calibration_sweep(values.data());
         }
       });
 }
 
-void PairedTimedPasses(benchmark::State& state, bool specified) {
+void PairedTimedPasses(benchmark::State& state, bool reference) {
   std::vector<double> program_values = settled_values();
   std::vector<double> baseline_values = program_values;
   paired(
       state, [&] { program_timed_passes(program_values.data()); },
       [&] {
-        if (specified) {
-          specified_timed_passes(baseline_values.data());
+        if (reference) {
+          reference_timed_passes(baseline_values.data());
         } else {
           bare_timed_passes(baseline_values.data());
         }
@@ -187,14 +187,14 @@ void PairedTimedPasses(benchmark::State& state, bool specified) {
 }  // namespace
 
 BENCHMARK(ProgramCalibrationSweep);
-BENCHMARK(SpecifiedCalibrationSweep);
+BENCHMARK(ReferenceCalibrationSweep);
 BENCHMARK(BareCalibrationSweep);
 BENCHMARK(ProgramTimedPasses);
-BENCHMARK(SpecifiedTimedPasses);
+BENCHMARK(ReferenceTimedPasses);
 BENCHMARK(BareTimedPasses);
-BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_specified, true)->MinTime(2);
+BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_reference, true)->MinTime(2);
 BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_bare, false)->MinTime(2);
-BENCHMARK_CAPTURE(PairedTimedPasses, vs_specified, true)->MinTime(2);
+BENCHMARK_CAPTURE(PairedTimedPasses, vs_reference, true)->MinTime(2);
 BENCHMARK_CAPTURE(PairedTimedPasses, vs_bare, false)->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -3,8 +3,6 @@
 
 namespace trigbench {
 
-// Defined apart from the loops that use it, with external linkage: code
-// outside the loops' own file, such as the math library, could reach it.
 BenchmarkState benchmark_state;
 
 }  // namespace trigbench

@@ -12,6 +12,7 @@
 #include "fresh_state.h"
 #include "measured_loops.h"
 #include "recorded_trig.h"
+#include "sample_values.h"
 
 namespace trigbench {
 namespace {
@@ -29,19 +30,12 @@ void PrintTo(const Call& call, std::ostream* out) {
 
 std::vector<Call> recorded_calls() {
   const std::size_t count = trig_call_count();
-  EXPECT_LE(count, 4096u) << "more calls than the recording keeps";
+  EXPECT_LE(count, kKeptTrigCalls) << "more calls than the recording keeps";
   std::vector<Call> calls;
-  for (std::size_t i = 0; i < count && i < 4096; ++i) {
+  for (std::size_t i = 0; i < count && i < kKeptTrigCalls; ++i) {
     calls.push_back({trig_calls()[i].function, trig_calls()[i].argument});
   }
   return calls;
-}
-
-// Distinct values, so that every call's argument says which element it read.
-std::vector<double> sample_values(std::uint32_t count) {
-  std::vector<double> values(count);
-  for (std::uint32_t i = 0; i < count; ++i) values[i] = 10.0 + i;
-  return values;
 }
 
 using LoopCallsTest = FreshState;
@@ -57,7 +51,7 @@ TEST_F(LoopCallsTest, CalibrationSweepReadsRoundAfterRound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.passes << " passes over " << c.sample_count << " values");
-    const std::vector<double> values = sample_values(c.sample_count);
+    const std::vector<double> values = distinct_values(c.sample_count);
     std::vector<Call> expected;
     for (std::uint64_t pass = 0; pass < c.passes; ++pass) {
       const auto j = static_cast<std::size_t>(pass % c.sample_count);
@@ -85,7 +79,7 @@ TEST_F(LoopCallsTest, TimedPassesReadWhatEarlierPassesStored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation_count << " passes over "
                                     << c.sample_count << " values");
-    std::vector<double> values = sample_values(c.sample_count);
+    std::vector<double> values = distinct_values(c.sample_count);
     std::vector<double> model = values;
     std::vector<Call> expected;
     const std::size_t n = c.sample_count;

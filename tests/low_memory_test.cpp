@@ -92,9 +92,7 @@ TEST(LowMemoryTest, NothingAfterTheSampleBufferNeedsTheHeap) {
   // The program's own allocation, with the sample buffer's first two
   // requests failing; the clock gives one 2000 ms sweep of 9500 passes,
   // then 30 times that in 60 whole seconds.
-  Platform platform = scripted_platform({0, 2000, 2000, 62000});
-  platform.allocate_samples = new_sample_array;
-  platform.release_samples = delete_sample_array;
+  const Platform platform = scripted_clock_platform({0, 2000, 2000, 62000});
   PseudoRandom generator = startup_generator();
   array_failures_left = 2;
 

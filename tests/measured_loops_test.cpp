@@ -11,16 +11,11 @@
 
 #include "benchmark_state.h"
 #include "fresh_state.h"
+#include "sample_values.h"
 
 namespace trigbench {
 namespace {
 constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
-
-std::vector<double> sample_values(std::uint32_t count) {
-  std::vector<double> values(count);
-  for (std::uint32_t i = 0; i < count; ++i) values[i] = 0.5 + 1.25 * i;
-  return values;
-}
 
 // The timed loop written out independently, with the modulo spelled out in
 // 64 bits, for the passes from `first` up to `end` (at least one).
@@ -65,7 +60,7 @@ TEST_F(MeasuredLoopsTest, TimedPassesFollowTheDataFlowPassByPass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<double> values = sample_values(c.sample_count);
+    std::vector<double> values = distinct_values(c.sample_count);
     const std::vector<double> expected =
         reference_timed_run(values, c.first_pass, c.operation_count);
     benchmark_state.sample_count = c.sample_count;
@@ -85,7 +80,7 @@ TEST_F(MeasuredLoopsTest, TimedPassesFollowTheDataFlowPassByPass) {
 TEST_F(MeasuredLoopsTest, CalibrationSweepCountsFromZeroAndChangesNoValue) {
   for (std::uint64_t passes : {0u, 1u, 7u, 100u}) {
     SCOPED_TRACE(passes);
-    std::vector<double> values = sample_values(7);
+    std::vector<double> values = distinct_values(7);
     const std::vector<double> original = values;
     benchmark_state.sample_count = 7;
     benchmark_state.operation_count = passes;

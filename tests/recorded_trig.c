@@ -6,13 +6,11 @@
  * those of the loops in the library it links. */
 #include "recorded_trig.h"
 
-enum { kKeptCalls = 4096 };
-
-static struct TrigCall calls[kKeptCalls];
+static struct TrigCall calls[kKeptTrigCalls];
 static size_t call_count;
 
 static void record(char function, double argument) {
-  if (call_count < kKeptCalls) {
+  if (call_count < kKeptTrigCalls) {
     calls[call_count].function = function;
     calls[call_count].argument = argument;
   }

@@ -14,10 +14,13 @@ struct TrigCall {
   double argument;
 };
 
+/* The recording keeps this many calls. */
+enum { kKeptTrigCalls = 4096 };
+
 /* Forgets the calls recorded so far. */
 void forget_trig_calls(void);
-/* The calls made since, in order; at most the first 4096 are kept, but
- * every call is counted. */
+/* The calls made since, in order; at most the first kKeptTrigCalls are
+ * kept, but every call is counted. */
 size_t trig_call_count(void);
 const struct TrigCall* trig_calls(void);
 

@@ -19,4 +19,12 @@ inline std::vector<double> filled_sample_buffer(std::uint32_t count) {
   return values;
 }
 
+// `count` distinct values, 0.5, 1.75, 3.0, ...: whichever element a loop
+// reads, its value says which it was.
+inline std::vector<double> distinct_values(std::uint32_t count) {
+  std::vector<double> values(count);
+  for (std::uint32_t i = 0; i < count; ++i) values[i] = 0.5 + 1.25 * i;
+  return values;
+}
+
 }  // namespace trigbench

@@ -64,4 +64,12 @@ inline Platform scripted_platform(std::vector<std::int64_t> readings,
           ScriptedMemory::release};
 }
 
+// The scripted clock with the program's own allocation.
+inline Platform scripted_clock_platform(std::vector<std::int64_t> readings) {
+  Platform platform = scripted_platform(std::move(readings));
+  platform.allocate_samples = new_sample_array;
+  platform.release_samples = delete_sample_array;
+  return platform;
+}
+
 }  // namespace trigbench

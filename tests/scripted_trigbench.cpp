@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "run_sequence.h"
-#include "sample_buffer.h"
 #include "scripted_platform.h"
 
 int main(int argc, char** argv) {
@@ -21,9 +20,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: scripted_trigbench READING_MS...\n";
     return 2;
   }
-  Platform platform = scripted_platform(readings);
-  platform.allocate_samples = new_sample_array;
-  platform.release_samples = delete_sample_array;
+  const Platform platform = scripted_clock_platform(readings);
   PseudoRandom generator = startup_generator();
   const int status = run_benchmark(std::cout, std::cerr, platform, generator);
   if (ScriptedClock::reads != ScriptedClock::readings.size()) {
