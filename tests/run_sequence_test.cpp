@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,19 @@ std::vector<std::int64_t> short_sweeps_then_one_long(std::size_t k) {
 }
 
 constexpr std::int64_t kTwoTo32 = std::int64_t{1} << 32;
+
+// Output that notes at each flush how many values of the scripted sample
+// buffer are still unwritten (-1: none obtained yet).
+class FlushNotingOutput : public std::stringbuf {
+ public:
+  std::vector<long> unwritten_at_flush;
+
+ protected:
+  int sync() override {
+    unwritten_at_flush.push_back(ScriptedMemory::unwritten());
+    return 0;
+  }
+};
 
 using CalibrationTest = FreshState;
 using TimedRunTest = FreshState;
@@ -183,6 +198,8 @@ TEST_F(RunBenchmarkTest, WholeRunsWithTheBufferThatCouldBeHad) {
        38000,
        whole_report(38000, 1425000, 47500),
        ""},
+      // The last request, for 1000 values, succeeds.
+      {39, {0, 2000, 2000, 62000}, 0, 1000, whole_report(1000, 7500, 250), ""},
       // Not even 1000 values: the banner, one line on standard error, and
       // no clock reading.
       {40,
@@ -198,18 +215,31 @@ TEST_F(RunBenchmarkTest, WholeRunsWithTheBufferThatCouldBeHad) {
     const Platform platform =
         scripted_platform(c.readings_ms, c.failed_requests);
     PseudoRandom generator = startup_generator();
-    std::ostringstream out, err;
+    FlushNotingOutput out_text;
+    std::ostream out(&out_text);
+    std::ostringstream err;
 
     EXPECT_EQ(run_benchmark(out, err, platform, generator), c.status);
 
-    EXPECT_EQ(out.str(), c.report);
+    EXPECT_EQ(out_text.str(), c.report);
     EXPECT_EQ(err.str(), c.error);
     EXPECT_EQ(benchmark_state.sample_count, c.sample_count);
     EXPECT_EQ(ScriptedClock::reads, c.readings_ms.size());
-    EXPECT_EQ(
-        ScriptedMemory::requested.size(),
-        static_cast<std::size_t>(c.failed_requests) + (c.status == 0 ? 1 : 0));
+    // 40000 values, then 1000 fewer after each failure, down to the count
+    // the run got or, failing that, to 1000.
+    std::vector<std::uint32_t> requests;
+    for (std::uint32_t count = 40000; count >= c.sample_count; count -= 1000) {
+      requests.push_back(count);
+    }
+    EXPECT_EQ(ScriptedMemory::requested, requests);
     EXPECT_EQ(ScriptedMemory::releases, c.status == 0 ? 1 : 0);
+    // Each line is flushed as it ends: the banner's four before the buffer
+    // is obtained, and every later one once all its values are written.
+    const auto lines = static_cast<std::size_t>(
+        std::count(c.report.begin(), c.report.end(), '\n'));
+    std::vector<long> unwritten(lines, 0);
+    std::fill_n(unwritten.begin(), 4, -1);
+    EXPECT_EQ(out_text.unwritten_at_flush, unwritten);
   }
 }
 

@@ -2,8 +2,11 @@
 // as plain functions, without context, so their scripts are program-wide.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -30,11 +33,14 @@ struct ScriptedClock {
 };
 
 // Fails the first `failures_left` requests, records every request's count
-// and counts the arrays given back.
+// and counts the arrays given back. The array it gives holds NaN, which no
+// sample value is, so that `unwritten()` can say how many of its values a
+// run has not yet written.
 struct ScriptedMemory {
   static inline int failures_left = 0;
   static inline std::vector<std::uint32_t> requested;
   static inline int releases = 0;
+  static inline double* given = nullptr;  // until given back
 
   static double* allocate(std::uint32_t count) {
     requested.push_back(count);
@@ -42,12 +48,24 @@ struct ScriptedMemory {
       --failures_left;
       return nullptr;
     }
-    return new double[count];
+    given = new double[count];
+    std::fill_n(given, count, std::numeric_limits<double>::quiet_NaN());
+    return given;
   }
 
   static void release(double* values) {
     ++releases;
+    if (values == given) given = nullptr;
     delete[] values;
+  }
+
+  // The values of the array given that are still NaN; -1 while no array is
+  // given.
+  static long unwritten() {
+    if (!given) return -1;
+    return static_cast<long>(
+        std::count_if(given, given + requested.back(),
+                      [](double v) { return std::isnan(v); }));
   }
 };
 
@@ -60,6 +78,7 @@ inline Platform scripted_platform(std::vector<std::int64_t> readings,
   ScriptedMemory::failures_left = failed_requests;
   ScriptedMemory::requested.clear();
   ScriptedMemory::releases = 0;
+  ScriptedMemory::given = nullptr;
   return {ScriptedClock::read, ScriptedMemory::allocate,
           ScriptedMemory::release};
 }
