@@ -222,7 +222,7 @@ def case_report(args):
 # generator, the buffer, and the data flow of the two loops. It takes the
 # results of the calls from the trace rather than computing them, so it
 # checks the data flow alone, whatever the target's math library returns.
-def sample_values(count=40000):
+def sample_values(count):
     state = 1
     values = []
     for draw in range(count + 1):
@@ -232,10 +232,11 @@ def sample_values(count=40000):
     return values
 
 
-def expected_arguments(sweeps, cos_results, sin_results):
-    """The arguments the calibration sweeps and then the timed passes must
-    pass, given what each timed cos and sin call returned."""
-    values = sample_values()
+def expected_arguments(count, sweeps, cos_results, sin_results):
+    """The arguments the calibration sweeps and then the timed passes over
+    `count` values must pass, given what each timed cos and sin call
+    returned."""
+    values = sample_values(count)
     n = len(values)
     cos_args, sin_args = array.array("d"), array.array("d")
     for passes in sweeps:
@@ -276,12 +277,15 @@ class Trace:
             "Q", (words[i] for i in self.where(tags))).tobytes())
 
 
-def traced_run(args, ns_per_pass, events=None):
-    """Runs with the probe's trace, limited to `events` if given."""
+def traced_run(args, ns_per_pass, events=None, refused=0):
+    """Runs with the probe's trace, limited to `events` if given, and the
+    first `refused` requests for the sample buffer refused."""
     with tempfile.TemporaryDirectory() as scratch:
         trace = os.path.join(scratch, "trace")
         output = os.path.join(scratch, "output")
-        extra_env = {"TRIGBENCH_PROBE_EVENTS": events} if events else None
+        extra_env = {"TRIGBENCH_PROBE_REFUSE_ARRAYS": str(refused)}
+        if events:
+            extra_env["TRIGBENCH_PROBE_EVENTS"] = events
         with open(output, "wb") as out:
             result = run(args, ns_per_pass, extra_env, trace=trace,
                          stdout=out)
@@ -308,11 +312,11 @@ def case_clock_resolution(args):
               f"\nexpected:\n{expected.decode()}")
 
 
-def case_low_memory(args):
-    """Requests for the sample buffer that fail: each retried with 1000
-    values fewer, after the banner and before anything else; and when not
-    even 1000 values can be had, the banner, one line on standard error
-    and exit status 1."""
+def probe_can_refuse(args):
+    """Whether the probe can refuse the program's requests for its sample
+    buffer: not where the program defines operator new[] itself, as Clang
+    does when it links its sanitizers' runtime into the program, allocation
+    functions and all; a preloaded library cannot replace those."""
     symbols = subprocess.run([args.nm, "--defined-only", args.trigbench],
                              capture_output=True, text=True,
                              check=True).stdout
@@ -321,9 +325,15 @@ def case_low_memory(args):
     defined = {fields[2].split("@")[0] for fields in
                (line.split() for line in symbols.splitlines())
                if len(fields) == 3 and fields[1] in "TW"}
-    if defined & {"_ZnamRKSt9nothrow_t", "_ZnajRKSt9nothrow_t"}:
-        # Clang links its sanitizers' runtime into the program, allocation
-        # functions and all, and a preloaded library cannot replace those.
+    return not defined & {"_ZnamRKSt9nothrow_t", "_ZnajRKSt9nothrow_t"}
+
+
+def case_low_memory(args):
+    """Requests for the sample buffer that fail: each retried with 1000
+    values fewer, after the banner and before anything else; and when not
+    even 1000 values can be had, the banner, one line on standard error
+    and exit status 1."""
+    if not probe_can_refuse(args):
         print("skipped: the program defines operator new[] itself (a"
               " sanitizer's runtime), which the probe cannot replace")
         return SKIPPED
@@ -366,29 +376,40 @@ def case_low_memory(args):
 
 def case_integrity(args):
     """Every pass makes one real cos call and then one real sin call, with
-    the arguments the data flow dictates, and nothing is merged."""
-    report, trace = traced_run(args, GOLDEN["report_40us_per_pass.txt"])
-    check(report == golden(args, "report_40us_per_pass.txt"), "report differs")
+    the arguments the data flow dictates, and nothing is merged. The probe
+    refuses the first 39 requests for the sample buffer, so that the run
+    goes over 1000 values and is short, yet crosses every boundary of the
+    full one: a second calibration sweep longer than the buffer, and many
+    rounds of the timed loop. (Where the probe cannot refuse them, the run
+    goes over 40000 values.)"""
+    count = 1000 if probe_can_refuse(args) else 40000
+    # Sweeps of count / 4 and 5 * count / 4 passes, the second exactly
+    # 2000 ms, then 30 times the second, timed.
+    sweeps = [count // 4, count // 4 + count]
+    timed = 30 * sweeps[-1]
+    ns_per_pass = 2000 * 1000000 // sweeps[-1]
+    report, trace = traced_run(args, ns_per_pass,
+                               refused=(40000 - count) // 1000)
+    check(report == modelled_report(args, ns_per_pass, count),
+          f"report differs:\n{report.decode()}")
 
     calls = trace.tags.replace(b"T", b"").replace(b"A", b"")
     check(b"S" not in calls, "sincos was called")
     check(set(calls) <= set(b"cs"), f"unexpected trace tags {set(calls)}")
-    # Sweeps of 10000 and 50000 passes, then 30 * 50000 timed passes.
-    sweeps, timed = [10000, 50000], 1500000
     passes = sum(sweeps) + timed
     check(len(calls) == 2 * passes,
           f"{len(calls)} calls, expected {2 * passes}")
     check(calls == b"cs" * passes, "cos and sin calls do not alternate")
 
     cos_args, sin_args = expected_arguments(
-        sweeps, trace.doubles(trace.results, b"c"),
+        count, sweeps, trace.doubles(trace.results, b"c"),
         trace.doubles(trace.results, b"s"))
     check(trace.doubles(trace.payloads, b"c").tobytes() == cos_args.tobytes(),
           "cos arguments differ from the data flow")
     check(trace.doubles(trace.payloads, b"s").tobytes() == sin_args.tobytes(),
           "sin arguments differ from the data flow")
-    # The second sweep wraps: its pass 40000 reads element 0 again.
-    check(cos_args[10000 + 40000] == sample_values()[0],
+    # The second sweep wraps: its pass `count` reads element 0 again.
+    check(cos_args[sweeps[0] + count] == sample_values(count)[0],
           "calibration sweep does not wrap to element 0")
 
     imports = subprocess.run([args.nm, "-D", "--undefined-only",
@@ -470,21 +491,26 @@ def case_failing_output(args):
 
 
 def german_locale(scratch):
-    """Settings for a de_DE.UTF-8 locale, which groups digits with dots: the
-    installed one, or else one compiled into `scratch` from the locale
-    sources (Debian's locales package). None if neither can be had."""
-    settings = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"}
+    """Settings for a German locale, which groups digits with dots: the
+    installed de_DE.UTF-8, or else de_DE.ISO-8859-1 compiled into `scratch`
+    from the locale sources (Debian's locales package), which groups digits
+    alike and compiles in a third of the time. None if neither can be
+    had."""
+    name = "de_DE.UTF-8"
+    settings = {}
     locales = subprocess.run(["locale", "-a"], capture_output=True,
                              text=True).stdout.lower().split()
     if "de_de.utf8" not in locales:
         if not shutil.which("localedef"):
             return None
+        name = "de_DE.ISO-8859-1"
         settings["LOCPATH"] = scratch
         compiled = subprocess.run(
-            ["localedef", "-i", "de_DE", "-f", "UTF-8",
-             os.path.join(scratch, "de_DE.UTF-8")], capture_output=True)
+            ["localedef", "-i", "de_DE", "-f", "ISO-8859-1",
+             os.path.join(scratch, name)], capture_output=True)
         if compiled.returncode != 0:
             return None
+    settings.update(LANG=name, LC_ALL=name)
     grouping = subprocess.run(["locale", "thousands_sep"], capture_output=True,
                               text=True, env=dict(os.environ, **settings))
     return settings if grouping.stdout.strip() == "." else None
@@ -500,15 +526,15 @@ def case_arguments_and_locale(args):
                  {"LANG": "xx_XX.UTF-8", "LC_ALL": "xx_XX.UTF-8"})]
         german = german_locale(scratch)
         if german:
-            rows.append(("de_DE.UTF-8 locale", [], german))
+            rows.append((german["LC_ALL"] + " locale", [], german))
         for what, argv, settings in rows:
             result = run(args, GOLDEN[name], argv=argv, extra_env=settings)
             check_clean_exit(result, what)
             check(result.stdout == golden(args, name),
                   f"{what}: report differs:\n{result.stdout.decode()}")
     if not german:
-        print("skipped the de_DE.UTF-8 row: no such locale, and none could be"
-              " compiled (install the locales package)")
+        print("skipped the German locale's row: none is installed, and none"
+              " could be compiled (install the locales package)")
         return SKIPPED
     return 0
 

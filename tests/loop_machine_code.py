@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The measured loops in the built program's machine code (objdump -d).
+
+Each function that calls both cos and sin is a measured loop. It must find
+each pass's place in the buffer with an integer division, held in the
+function itself or in a function of the program it calls (an unoptimised
+build keeps the remainder a function of its own), and must not call the
+compiler's 64-bit division helpers, which a 32-bit target calls on every
+pass for a 64-bit remainder.
+
+Usage: loop_machine_code.py OBJDUMP PROGRAM
+Exits with 77 (skipped) where there is no objdump for the target.
+"""
+import re
+import shutil
+import subprocess
+import sys
+
+SKIPPED = 77
+
+# Integer division instructions: x86 div, ARM and AArch64 udiv, RISC-V
+# remu(w), IBM Z dlr, POWER divwu and modwu, each with its relatives.
+DIVISION = re.compile(
+    r"i?div[bwlq]?|[us]div|(div|rem)u?w?|d[ls]?g?f?r?|div[wd]u?|mod[su][wd]")
+# 32-bit ARM without a division instruction calls these instead.
+DIVISION_HELPERS = {"aeabi_uidivmod", "aeabi_uidiv", "udivsi3", "umodsi3"}
+WIDE_DIVISION_HELPERS = {"umoddi3", "udivdi3", "udivmoddi4", "aeabi_uldivmod",
+                         "moddi3", "divdi3", "divmoddi4", "aeabi_ldivmod"}
+
+
+def plain(symbol):
+    """A symbol as objdump shows it, without its offset, version, PLT stub
+    prefix (POWER's "0000001a.plt_call.") and leading underscores."""
+    symbol = re.sub(r"^[0-9a-f]+\.plt_call\.", "", symbol)
+    return re.split(r"[@+]", symbol)[0].lstrip("_")
+
+
+def functions(disassembly):
+    """Each function's name -> (the symbols it refers to, whether it holds
+    an integer division)."""
+    table, current = {}, None
+    for line in disassembly.splitlines():
+        label = re.match(r"[0-9a-f]+ <(.+)>:$", line)
+        if label:
+            current = table.setdefault(plain(label[1]), (set(), []))
+        elif current and re.match(r"\s+[0-9a-f]+:\t", line):
+            instruction = line.split("\t", 1)[1]
+            current[0].update(plain(s) for s in re.findall(r"<([^>]+)>",
+                                                           instruction))
+            if DIVISION.fullmatch((instruction.split() or [""])[0]):
+                current[1].append(instruction)
+    return {name: (refs, bool(divisions))
+            for name, (refs, divisions) in table.items()}
+
+
+def main():
+    objdump, program = sys.argv[1:]
+    if not shutil.which(objdump):
+        print("skipped: CMake found no objdump for the target"
+              f" ({objdump!r})")
+        return SKIPPED
+    table = functions(subprocess.run(
+        [objdump, "-d", "--no-show-raw-insn", program], capture_output=True,
+        text=True, check=True).stdout)
+    loops = sorted(name for name, (refs, _) in table.items()
+                   if {"cos", "sin"} <= refs)
+    if not loops:
+        print(f"FAILED: no function of {program} calls both cos and sin")
+        return 1
+    failed = False
+    for loop in loops:
+        # The loop and the program's own functions it calls.
+        parts = [loop] + [name for name in table[loop][0]
+                          if "trigbench" in name and name in table]
+        refs = set().union(*(table[part][0] for part in parts))
+        divides = (any(table[part][1] for part in parts)
+                   or refs & DIVISION_HELPERS)
+        wide = refs & WIDE_DIVISION_HELPERS
+        print(f"{loop}: {'divides' if divides else 'NO DIVISION'}"
+              f"{', calls ' + ', '.join(sorted(wide)) if wide else ''}")
+        failed |= not divides or bool(wide)
+    if failed:
+        print("FAILED: each pass must divide, in 32 bits")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
