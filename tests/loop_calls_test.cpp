@@ -51,8 +51,8 @@ struct Recorder {
 };
 Recorder recorder;
 
-// A loop that has made this many calls does not stop: end the test program
-// rather than hang.
+// A loop that has made this many calls does not stop (one whose index wraps,
+// say): end the test program rather than hang.
 constexpr std::size_t kRunawayCalls = std::size_t{1} << 20;
 
 // The loops as the benchmark defines them, over `state`: the calls, stores
@@ -201,8 +201,7 @@ TEST_F(LoopCallsTest, TimedPassesReadWhatEarlierPassesStored) {
 extern "C" double trig_call(char function, double argument) {
   using trigbench::recorder;
   if (recorder.calls.size() == trigbench::kRunawayCalls) {
-    std::fprintf(stderr, "a measured loop did not stop after %zu calls\n",
-                 recorder.calls.size());
+    std::fputs("a measured loop made 2^20 calls and did not stop\n", stderr);
     std::abort();
   }
   recorder.calls.push_back(
