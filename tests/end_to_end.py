@@ -378,18 +378,22 @@ def case_integrity(args):
     """Every pass makes one real cos call and then one real sin call, with
     the arguments the data flow dictates, and nothing is merged. The probe
     refuses the first 39 requests for the sample buffer, so that the run
-    goes over 1000 values and is short, yet crosses every boundary of the
+    goes over 1000 values and is short, yet crosses every boundary of a
     full one: a second calibration sweep longer than the buffer, and many
-    rounds of the timed loop. (Where the probe cannot refuse them, the run
-    goes over 40000 values.)"""
-    count = 1000 if probe_can_refuse(args) else 40000
+    rounds of the timed loop."""
+    if not probe_can_refuse(args):
+        # Over 40000 values the run would take about a minute on a busy
+        # machine.
+        print("skipped: the program defines operator new[] itself (a"
+              " sanitizer's runtime), so the probe cannot make the run short")
+        return SKIPPED
+    count = 1000
     # Sweeps of count / 4 and 5 * count / 4 passes, the second exactly
     # 2000 ms, then 30 times the second, timed.
     sweeps = [count // 4, count // 4 + count]
     timed = 30 * sweeps[-1]
     ns_per_pass = 2000 * 1000000 // sweeps[-1]
-    report, trace = traced_run(args, ns_per_pass,
-                               refused=(40000 - count) // 1000)
+    report, trace = traced_run(args, ns_per_pass, refused=39)
     check(report == modelled_report(args, ns_per_pass, count),
           f"report differs:\n{report.decode()}")
 

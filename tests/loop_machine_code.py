@@ -43,8 +43,8 @@ def functions(disassembly):
         label = re.match(r"[0-9a-f]+ <(.+)>:$", line)
         if label:
             current = table.setdefault(plain(label[1]), (set(), []))
-        elif current and re.match(r"\s+[0-9a-f]+:\t", line):
-            instruction = line.split("\t", 1)[1]
+        elif current and re.match(r"\s+[0-9a-f]+:\s", line):
+            instruction = line.split(":", 1)[1].strip()
             current[0].update(plain(s) for s in re.findall(r"<([^>]+)>",
                                                            instruction))
             if DIVISION.fullmatch((instruction.split() or [""])[0]):
@@ -65,7 +65,8 @@ def main():
     loops = sorted(name for name, (refs, _) in table.items()
                    if {"cos", "sin"} <= refs)
     if not loops:
-        print(f"FAILED: no function of {program} calls both cos and sin")
+        print(f"FAILED: no function of {program} calls both cos and sin"
+              f" (or {objdump} does not name the functions calls go to)")
         return 1
     failed = False
     for loop in loops:
