@@ -59,22 +59,19 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TRIGBENCH_STATIC)
 endif()
 list(JOIN needed " " needed)
 list(JOIN optional " " optional)
-
+string(JOIN " " install ${needed} ${optional})
 if(needed)
   unset(BUILD_TESTING CACHE)
   if(optional)
-    message(FATAL_ERROR "trigbench: the tests need these packages: ${needed}, "
-                        "and skip some tests without these: ${optional} "
-                        "(on Debian or Ubuntu: apt-get install ${needed} "
-                        "${optional})")
+    set(optional "; some tests are skipped without these: ${optional}")
   endif()
-  message(FATAL_ERROR "trigbench: the tests need these packages: ${needed} "
-                      "(on Debian or Ubuntu: apt-get install ${needed})")
-endif()
-if(optional)
-  message(WARNING "trigbench: some tests will be skipped without these "
-                  "packages: ${optional} (on Debian or Ubuntu: apt-get "
-                  "install ${optional})")
+  message(FATAL_ERROR "trigbench: the tests need these packages: ${needed}"
+                      "${optional} (on Debian or Ubuntu: apt-get install "
+                      "${install})")
+elseif(optional)
+  message(WARNING "trigbench: some tests are skipped without these packages: "
+                  "${optional} (on Debian or Ubuntu: apt-get install "
+                  "${install})")
 endif()
 
 enable_testing()

@@ -583,21 +583,22 @@ def case_start_and_interrupt(args):
         # An interrupt ends the run at once. The program leaves it to the
         # system, so it ends by the signal, which tells the shell that ran
         # it (and a loop of runs) that it was interrupted; qemu-user passes
-        # the signal to the program and ends itself by the same. Under Wine
-        # an interrupt is the console's Ctrl-C, which ends a Windows
-        # program that does not handle it with STATUS_CONTROL_C_EXIT
-        # (0xC000013A), as at a Windows console; Wine's own exit status is
-        # that status's low byte.
+        # the signal to the program and then ends itself by the same. Wine
+        # turns the signal into a Windows program's Ctrl-C, whose default
+        # handler ends the program: Windows gives the exit status
+        # STATUS_CONTROL_C_EXIT (0xC000013A, whose low byte is Wine's own
+        # exit status), and Wine 8's handler gives 0. Under Wine, then, what
+        # counts is that the run ends at once.
         process.send_signal(signal.SIGINT)
         try:
             status = process.wait(timeout=20)
         except subprocess.TimeoutExpired:
             raise Failure("still running 20 s after an interrupt")
         windows = args.crlf  # a Windows program, run under Wine
-        expected_status = 0x3A if windows else -signal.SIGINT
-        check(status == expected_status,
+        expected_status = (0, 0x3A) if windows else (-signal.SIGINT,)
+        check(status in expected_status,
               f"exit status {status} on an interrupt, expected"
-              f" {expected_status}")
+              f" {' or '.join(map(str, expected_status))}")
         with open(errors, "rb") as f:
             stderr = f.read()
         check(not stderr, f"wrote to standard error: {stderr!r}")

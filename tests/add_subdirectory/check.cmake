@@ -2,7 +2,7 @@
 # file), configured, built, installed and checked in BUILD:
 #   cmake -DSOURCE=trigbench's source -DBUILD=scratch folder
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DCXX=compiler -DNM=nm
-#         -DWERROR=ON|OFF -P check.cmake
+#         -P check.cmake
 # It must build in the parent's C++20, add no tests to the parent, install
 # nothing unless asked to (TRIGBENCH_INSTALL) and then the program, and
 # never link fast-math start-up code: neither through the user's -Ofast and
@@ -20,12 +20,14 @@ endfunction()
 set(parent ${BUILD}/build)
 set(program ${parent}/trigbench/trigbench)
 file(REMOVE_RECURSE ${BUILD})
-# Configured afresh: the parent's checks of what trigbench adds to the
-# cache need a first configure.
+# Configured afresh, as the parent's checks of what trigbench adds to the
+# cache need, with the user's -Ofast for compiling and linking and
+# -ffast-math for linking. (Not with warnings as errors: Clang rightly warns
+# that trigbench's -fno-fast-math overrides the user's fast math.)
 run(configure ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${parent}
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
     -DCMAKE_CXX_COMPILER=${CXX} -DTRIGBENCH_SOURCE=${SOURCE}
-    -DTRIGBENCH_WERROR=${WERROR} -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
     -DCMAKE_CXX_FLAGS=-Ofast -DCMAKE_EXE_LINKER_FLAGS=-ffast-math)
 run(build ${CMAKE_COMMAND} --build ${parent} -j 2)
 
