@@ -585,9 +585,9 @@ def case_start_and_interrupt(args):
         # it (and a loop of runs) that it was interrupted; qemu-user passes
         # the signal to the program and then ends itself by the same. Wine
         # turns the signal into a Windows program's Ctrl-C, whose default
-        # handler ends the program: Windows gives the exit status
-        # STATUS_CONTROL_C_EXIT (0xC000013A, whose low byte is Wine's own
-        # exit status), and Wine 8's handler gives 0. Under Wine, then, what
+        # handler ends the program, but not with Windows's exit status,
+        # STATUS_CONTROL_C_EXIT (0xC000013A, of which Wine would pass on the
+        # low byte): Wine 8's handler exits with 0. Under Wine, then, what
         # counts is that the run ends at once.
         process.send_signal(signal.SIGINT)
         try:

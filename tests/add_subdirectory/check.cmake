@@ -5,9 +5,10 @@
 #         -P check.cmake
 # It must build in the parent's C++20, add no tests to the parent, install
 # nothing unless asked to (TRIGBENCH_INSTALL) and then the program, and
-# never link fast-math start-up code: neither through the user's -Ofast and
-# -ffast-math nor through the parent's -Ofast, and where it cannot undo
-# them, the build stops.
+# never link fast-math start-up code: not through the user's -Ofast and
+# -ffast-math, nor through the parent's -Ofast; and where trigbench cannot
+# undo fast math (an option the parent puts on its program), the build
+# must stop.
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status
                   OUTPUT_VARIABLE output ERROR_VARIABLE output)
