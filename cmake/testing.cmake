@@ -1,51 +1,77 @@
-# The tests: CMake's usual BUILD_TESTING switch. Left unset, the tests are
-# built where everything they need is installed, and otherwise left out with
-# a note naming the packages that turn them on, so that running the
-# benchmark needs nothing but CMake and a compiler. Set ON, they are
-# required: configure stops, naming every package still missing, and
-# forgets the setting, so that the next configure in the same folder without
-# it (the plain build, say) finds the tests off again rather than stopping.
+# The tests: CMake's usual BUILD_TESTING switch, off unless the builder
+# turns it on (-DBUILD_TESTING=ON), so that the plain build builds the
+# program alone, whatever is installed. Turned on, configure looks for what
+# the tests use. Where something they need is missing, it stops, naming
+# every package still missing, and forgets the setting, so that the next
+# configure in the same folder without it (the plain build, say) finds the
+# tests off again rather than stopping. Where only something that some
+# tests use is missing, it warns that those tests will be skipped, naming
+# the packages: ctest counts a skipped test among those that passed.
+option(BUILD_TESTING "Build the tests" OFF)
+if(NOT BUILD_TESTING)
+  message(STATUS "trigbench: tests are off; configure with "
+                 "-DBUILD_TESTING=ON to build them")
+  return()
+endif()
 
-# Debian/Ubuntu packages for what the tests need and this machine lacks.
-set(missing_test_packages "")
+# Debian/Ubuntu packages for what the tests use and this machine lacks:
+# needed ones, and those without which some tests skip.
+set(needed "")
+set(optional "")
 if(NOT TRIGBENCH_GTEST_SOURCE)
   find_package(GTest QUIET)
   if(NOT GTest_FOUND)
-    list(APPEND missing_test_packages libgtest-dev)
+    list(APPEND needed libgtest-dev)
   endif()
 endif()
 find_package(Python3 QUIET COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
-  list(APPEND missing_test_packages python3)
+  list(APPEND needed python3)
 endif()
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-  # The install test renders the manual page.
+if(TRIGBENCH_INSTALL AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
+   AND NOT CMAKE_CROSSCOMPILING)
+  # The install tests render the manual page with groff, and check it with
+  # man and mandoc.
   find_program(TRIGBENCH_GROFF groff)
   if(NOT TRIGBENCH_GROFF)
-    list(APPEND missing_test_packages groff-base)
+    list(APPEND needed groff-base)
+  endif()
+  find_program(TRIGBENCH_MAN man)
+  if(NOT TRIGBENCH_MAN)
+    list(APPEND optional man-db)
+  endif()
+  find_program(TRIGBENCH_MANDOC mandoc)
+  if(NOT TRIGBENCH_MANDOC)
+    list(APPEND optional mandoc)
   endif()
 endif()
-list(JOIN missing_test_packages " " missing_test_packages)
-
-if(NOT DEFINED CACHE{BUILD_TESTING})
-  if(missing_test_packages)
-    message(STATUS "trigbench: tests are off; to turn them on, install "
-                   "${missing_test_packages} and configure again")
-    set(BUILD_TESTING OFF)
-  else()
-    set(BUILD_TESTING ON)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TRIGBENCH_STATIC)
+  # The end-to-end tests run the program in a German locale: an installed
+  # one, or one compiled from the locale sources.
+  if(NOT EXISTS /usr/share/i18n/locales/de_DE)
+    execute_process(COMMAND locale -a OUTPUT_VARIABLE locales
+                    ERROR_QUIET RESULT_VARIABLE status)
+    string(TOLOWER "${locales}" locales)
+    if(NOT status EQUAL 0 OR NOT locales MATCHES "de_de\\.utf-?8")
+      list(APPEND optional locales)
+    endif()
   endif()
-elseif(BUILD_TESTING AND missing_test_packages)
+endif()
+list(JOIN needed " " needed)
+list(JOIN optional " " optional)
+string(JOIN " " install ${needed} ${optional})
+if(needed)
   unset(BUILD_TESTING CACHE)
-  message(FATAL_ERROR "trigbench: the tests need these packages: "
-                      "${missing_test_packages} (on Debian or Ubuntu: "
-                      "apt-get install ${missing_test_packages})")
-else()
-  # Set on the command line: typed and described as CTest's module would.
-  set_property(CACHE BUILD_TESTING PROPERTY TYPE BOOL)
-  set_property(CACHE BUILD_TESTING PROPERTY HELPSTRING "Build the tests")
+  if(optional)
+    set(optional "; some tests are skipped without these: ${optional}")
+  endif()
+  message(FATAL_ERROR "trigbench: the tests need these packages: ${needed}"
+                      "${optional} (on Debian or Ubuntu: apt-get install "
+                      "${install})")
+elseif(optional)
+  message(WARNING "trigbench: some tests are skipped without these packages: "
+                  "${optional} (on Debian or Ubuntu: apt-get install "
+                  "${install})")
 endif()
 
-if(BUILD_TESTING)
-  enable_testing()
-endif()
+enable_testing()

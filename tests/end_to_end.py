@@ -568,6 +568,76 @@ def case_scripted_report(args):
           f"report differs:\n{result.stdout!r}")
 
 
+def case_start_and_interrupt(args):
+    """The program itself, with nothing preloaded, as a user starts it: it
+    prints the report's first six lines at once, then calibrates for many
+    minutes, and an interrupt ends it promptly. A program that cannot start
+    (a static link that cannot work, a broken runtime) fails here, in every
+    build, static and cross builds included."""
+    import signal
+    import time
+
+    expected = b"".join(golden(args, "report_200us_per_pass.txt")
+                        .splitlines(keepends=True)[:6])
+    if args.crlf:
+        expected = expected.replace(b"\n", b"\r\n")
+    # Wine reports on itself on standard error unless told not to.
+    env = dict(os.environ, WINEDEBUG="-all")
+    env.pop("LD_PRELOAD", None)
+    output = os.path.join(args.scratch, "output")
+    errors = os.path.join(args.scratch, "errors")
+    with open(output, "wb") as out, open(errors, "wb") as err:
+        # With the interrupt's default action, even where the tests' runner
+        # was started with interrupts ignored (a shell's background job).
+        process = subprocess.Popen(
+            command(args, args.trigbench), env=env, stdout=out, stderr=err,
+            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    try:
+        deadline = time.monotonic() + RUN_TIMEOUT_S
+        while True:
+            with open(output, "rb") as f:
+                printed = f.read()
+            if printed.count(b"\n") >= 6 or process.poll() is not None:
+                break
+            check(time.monotonic() < deadline,
+                  f"no six lines within {RUN_TIMEOUT_S} s: {printed!r}")
+            time.sleep(0.05)
+        with open(errors, "rb") as f:
+            check(process.returncode is None,
+                  f"the program ended before its sixth line, exit status"
+                  f" {process.returncode}; it printed {printed!r} and on"
+                  f" standard error {f.read()[-2000:]!r}")
+        check(printed == expected,
+              f"first lines {printed!r}, expected {expected!r}")
+
+        # An interrupt ends the run at once. The program leaves it to the
+        # system, so it ends by the signal, which tells the shell that ran
+        # it (and a loop of runs) that it was interrupted; qemu-user passes
+        # the signal to the program and then ends itself by the same. Wine
+        # turns the signal into a Windows program's Ctrl-C, whose default
+        # handler ends the program, but not with Windows's exit status,
+        # STATUS_CONTROL_C_EXIT (0xC000013A, of which Wine would pass on the
+        # low byte): Wine 8's handler exits with 0. Under Wine, then, what
+        # counts is that the run ends at once.
+        process.send_signal(signal.SIGINT)
+        try:
+            status = process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("still running 20 s after an interrupt")
+        windows = args.crlf  # a Windows program, run under Wine
+        expected_status = (0, 0x3A) if windows else (-signal.SIGINT,)
+        check(status in expected_status,
+              f"exit status {status} on an interrupt, expected"
+              f" {' or '.join(map(str, expected_status))}")
+        with open(errors, "rb") as f:
+            stderr = f.read()
+        check(not stderr, f"wrote to standard error: {stderr!r}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 CASES = {
     "scripted-report": case_scripted_report,
     "report": case_report,
@@ -577,6 +647,7 @@ CASES = {
     "line-flushes": case_line_flushes,
     "failing-output": case_failing_output,
     "arguments-and-locale": case_arguments_and_locale,
+    "start-and-interrupt": case_start_and_interrupt,
 }
 
 
