@@ -14,8 +14,12 @@ inline constexpr std::uint32_t kInitialSampleCount = 40000;
 // table's rows each set loop_index to 0 and step it, reading and updating
 // the fields in memory on every pass. In the measured loops each pass calls
 // into the math library, which the compiler must assume may read or change
-// any program-wide variable, so nothing of this state is kept in registers
-// across a pass: that is part of what a pass costs.
+// any program-wide variable, so nothing of this state is kept in a register
+// across a call: a pass reloads after the calls what it reads and stores
+// what it changes, which is part of what a pass costs. (Between a store and
+// the next use with no call between them, the compiler may keep a value in
+// a register too, as it does with loop_index from its increment to the next
+// pass's division.)
 //
 // Pass counts are 64-bit so that nothing wraps however fast the machine is.
 // Stamps are milliseconds during calibration and whole seconds during the

@@ -16,7 +16,8 @@ Usage: install_test.py --build DIR --prefix DIR --version V
           the page renders under groff -ww without a warning
   man     the page renders under man --warnings without a warning
   mandoc  the page passes mandoc -Tlint without a message
-The last two skip (exit 77) where that tool is not installed."""
+Each of the last three skips (exit 77) where its tool (groff, man,
+mandoc) is not installed."""
 import argparse
 import email.utils
 import gzip
