@@ -8,7 +8,14 @@ build keeps the remainder a function of its own), and must not call the
 compiler's 64-bit division helpers, which a 32-bit target calls on every
 pass for a 64-bit remainder.
 
-Usage: loop_machine_code.py OBJDUMP PROGRAM
+A static program calls cos and sin through stubs that the C library fills
+in at start-up with the variant for the processor, and objdump names those
+stubs after no function. For such a program, give the object file that
+holds the loops as well: where the program names no call to cos or sin,
+the check reads that object's code and its relocations instead, which the
+linker copies into the program unchanged.
+
+Usage: loop_machine_code.py OBJDUMP PROGRAM [LOOPS_OBJECT]
 Exits with 77 (skipped) where there is no objdump for the target.
 """
 import re
@@ -32,7 +39,7 @@ def plain(symbol):
     """A symbol as objdump shows it, without its offset, version, PLT stub
     prefix (POWER's "0000001a.plt_call.") and leading underscores."""
     symbol = re.sub(r"^[0-9a-f]+\.plt_call\.", "", symbol)
-    return re.split(r"[@+]", symbol)[0].lstrip("_")
+    return re.split(r"[@+-]", symbol)[0].lstrip("_")
 
 
 def functions(disassembly):
@@ -45,6 +52,9 @@ def functions(disassembly):
             current = table.setdefault(plain(label[1]), (set(), []))
         elif current and re.match(r"\s+[0-9a-f]+:\s", line):
             instruction = line.split(":", 1)[1].strip()
+            if instruction.startswith("R_"):  # a relocation: its symbol
+                current[0].add(plain(instruction.split()[-1]))
+                continue
             current[0].update(plain(s) for s in re.findall(r"<([^>]+)>",
                                                            instruction))
             if DIVISION.fullmatch((instruction.split() or [""])[0]):
@@ -53,17 +63,28 @@ def functions(disassembly):
             for name, (refs, divisions) in table.items()}
 
 
+def measured_loops(objdump, path, *options):
+    """The disassembly's functions, and the names of those that call both
+    cos and sin."""
+    table = functions(subprocess.run(
+        [objdump, "-d", "--no-show-raw-insn", *options, path],
+        capture_output=True, text=True, check=True).stdout)
+    return table, sorted(name for name, (refs, _) in table.items()
+                         if {"cos", "sin"} <= refs)
+
+
 def main():
-    objdump, program = sys.argv[1:]
+    objdump, program, *loops_object = sys.argv[1:]
     if not shutil.which(objdump):
         print("skipped: CMake found no objdump for the target"
               f" ({objdump!r})")
         return SKIPPED
-    table = functions(subprocess.run(
-        [objdump, "-d", "--no-show-raw-insn", program], capture_output=True,
-        text=True, check=True).stdout)
-    loops = sorted(name for name, (refs, _) in table.items()
-                   if {"cos", "sin"} <= refs)
+    table, loops = measured_loops(objdump, program)
+    if not loops and loops_object:
+        print(f"{program} names no call to cos or sin (a static program's"
+              f" calls go through stubs); reading {loops_object[0]}")
+        program = loops_object[0]
+        table, loops = measured_loops(objdump, program, "-r")
     if not loops:
         print(f"FAILED: no function of {program} calls both cos and sin"
               f" (or {objdump} does not name the functions calls go to)")
