@@ -3,10 +3,11 @@
 # GCC and Clang link start-up code (set_fast_math, from GCC's crtfastmath.o)
 # that flushes subnormal numbers to zero for the whole run when fast math
 # reaches the link by any route: a user's or a parent project's flags, a
-# compiler named with -Ofast, options set on the target from outside, a GCC
-# specs file. The build's own options keep it out of the usual routes; this
-# check catches the rest. A program that carries the code is removed, so
-# that no later build takes it for up to date, and the build stops.
+# compiler named with -Ofast, options set on the target from outside, a
+# compiler configured to add them by default. The build's own options keep
+# it out of the usual routes; this check catches the rest. A program that
+# carries the code is removed, so that no later build takes it for up to
+# date, and the build stops.
 execute_process(COMMAND "${NM}" "${PROGRAM}"
   OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
