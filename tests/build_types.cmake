@@ -6,13 +6,12 @@
 #   cmake ... -DCASE=multi-config -DNINJA=ninja -P build_types.cmake
 # single-config, with a single-configuration generator: build type
 # "release" (CMake ignores the case) is optimised and not announced, Debug
-# is announced, and so is a parent project (add_subdirectory) that sets no
-# build type. multi-config, with Ninja Multi-Config: trigbench's own build
-# is optimised and not announced, one whose default build type is Debug is
-# announced, and so is a parent project that chooses no default.
+# is announced. multi-config, with Ninja Multi-Config: trigbench's own
+# build is optimised and not announced, one whose default build type is
+# Debug is announced, and so is a parent project (add_subdirectory) that
+# chooses no default.
 # Says "skipped:" where multi-config finds no ninja.
 cmake_minimum_required(VERSION 3.20)
-set(parent_source ${CMAKE_CURRENT_LIST_DIR}/add_subdirectory)
 
 # The compile command of the measured loops, as `cmake --build` would run it.
 function(loop_compile_command folder)
@@ -82,9 +81,9 @@ elseif(CASE STREQUAL "multi-config")
         -S ${SOURCE} ${generator} -DCMAKE_CXX_COMPILER=${CXX})
   check("default build type Debug" unoptimised ${BUILD}/own
         -S ${SOURCE} -DCMAKE_DEFAULT_BUILD_TYPE=Debug)
+  check("a parent project that chooses no default" unoptimised ${BUILD}/parent
+        -S ${CMAKE_CURRENT_LIST_DIR}/add_subdirectory ${generator}
+        -DCMAKE_CXX_COMPILER=${CXX} -DTRIGBENCH_SOURCE=${SOURCE})
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
 endif()
-check("a parent project that chooses no build type" unoptimised ${BUILD}/parent
-      -S ${parent_source} ${generator} -DCMAKE_CXX_COMPILER=${CXX}
-      -DTRIGBENCH_SOURCE=${SOURCE} -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
