@@ -28,6 +28,13 @@ find_package(Python3 QUIET COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
   list(APPEND needed python3)
 endif()
+if(NOT CMAKE_CROSSCOMPILING)
+  # A test configures trigbench with Ninja Multi-Config.
+  find_program(TRIGBENCH_NINJA NAMES ninja ninja-build)
+  if(NOT TRIGBENCH_NINJA)
+    list(APPEND optional ninja-build)
+  endif()
+endif()
 if(TRIGBENCH_INSTALL AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
    AND NOT CMAKE_CROSSCOMPILING)
   # The install tests render the manual page with groff, and check it with

@@ -2,8 +2,10 @@
 """Installs the build into a prefix of the tests' own and checks what lands
 there.
 
-Usage: install_test.py --build DIR --prefix DIR --version V
+Usage: install_test.py --cmake CMAKE --build DIR --prefix DIR --version V
                        --date YYYY-MM-DD --summary TEXT CASE
+
+CMAKE is the build's own cmake, which installs it.
 
   install installs the build's trigbench component into the prefix, in
           place of whatever was there; cmake lists what it installed in
@@ -30,9 +32,9 @@ import tempfile
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 
 
-def install(build, prefix):
+def install(cmake, build, prefix):
     shutil.rmtree(prefix, ignore_errors=True)
-    subprocess.run(["cmake", "--install", build, "--component", "trigbench",
+    subprocess.run([cmake, "--install", build, "--component", "trigbench",
                     "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
 
 
@@ -107,6 +109,7 @@ def check_files(args, prefix, page, scratch):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--cmake", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--version", required=True)
@@ -118,7 +121,7 @@ def main():
     prefix = args.prefix
 
     if args.case == "install":
-        install(args.build, prefix)
+        install(args.cmake, args.build, prefix)
         return 0
     if args.case == "remove":
         shutil.rmtree(prefix, ignore_errors=True)

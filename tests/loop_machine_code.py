@@ -63,33 +63,24 @@ def functions(disassembly):
             for name, (refs, divisions) in table.items()}
 
 
-def measured_loops(objdump, path, *options):
-    """The disassembly's functions, and the names of those that call both
-    cos and sin."""
-    table = functions(subprocess.run(
+def disassemble(objdump, path, *options):
+    """The functions of `objdump -d` of path (see functions)."""
+    return functions(subprocess.run(
         [objdump, "-d", "--no-show-raw-insn", *options, path],
         capture_output=True, text=True, check=True).stdout)
-    return table, sorted(name for name, (refs, _) in table.items()
-                         if {"cos", "sin"} <= refs)
 
 
-def main():
-    objdump, program, *loops_object = sys.argv[1:]
-    if not shutil.which(objdump):
-        print("skipped: CMake found no objdump for the target"
-              f" ({objdump!r})")
-        return SKIPPED
-    table, loops = measured_loops(objdump, program)
-    if not loops and loops_object:
-        print(f"{program} names no call to cos or sin (a static program's"
-              f" calls go through stubs); reading {loops_object[0]}")
-        program = loops_object[0]
-        table, loops = measured_loops(objdump, program, "-r")
-    if not loops:
-        print(f"FAILED: no function of {program} calls both cos and sin"
-              f" (or {objdump} does not name the functions calls go to)")
-        return 1
-    failed = False
+def measured_loops(table):
+    """The names of the functions that call both cos and sin."""
+    return sorted(name for name, (refs, _) in table.items()
+                  if {"cos", "sin"} <= refs)
+
+
+def judge(table):
+    """A line for each measured loop, and whether every one divides and
+    calls no 64-bit division helper (False where there is none)."""
+    lines, failed = [], False
+    loops = measured_loops(table)
     for loop in loops:
         # The loop and the program's own functions it calls.
         parts = [loop] + [name for name in table[loop][0]
@@ -98,12 +89,33 @@ def main():
         divides = (any(table[part][1] for part in parts)
                    or refs & DIVISION_HELPERS)
         wide = refs & WIDE_DIVISION_HELPERS
-        print(f"{loop}: {'divides' if divides else 'NO DIVISION'}"
-              f"{', calls ' + ', '.join(sorted(wide)) if wide else ''}")
+        lines.append(f"{loop}: {'divides' if divides else 'NO DIVISION'}"
+                     f"{', calls ' + ', '.join(sorted(wide)) if wide else ''}")
         failed |= not divides or bool(wide)
-    if failed:
+    return lines, bool(loops) and not failed
+
+
+def main():
+    objdump, program, *loops_object = sys.argv[1:]
+    if not shutil.which(objdump):
+        print("skipped: CMake found no objdump for the target"
+              f" ({objdump!r})")
+        return SKIPPED
+    table = disassemble(objdump, program)
+    if not measured_loops(table) and loops_object:
+        print(f"{program} names no call to cos or sin (a static program's"
+              f" calls go through stubs); reading {loops_object[0]}")
+        program = loops_object[0]
+        table = disassemble(objdump, program, "-r")
+    if not measured_loops(table):
+        print(f"FAILED: no function of {program} calls both cos and sin"
+              f" (or {objdump} does not name the functions calls go to)")
+        return 1
+    lines, passed = judge(table)
+    print("\n".join(lines))
+    if not passed:
         print("FAILED: each pass must divide, in 32 bits")
-    return 1 if failed else 0
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":
