@@ -31,10 +31,9 @@ input and writes a short report to standard output.
 .
 A run takes minutes on an idle machine, and longer the faster the
 machine (about 8 minutes of calibration at 10 million passes per second,
-16 at 20 million; idle runs took 19 and 23 minutes on an Intel Xeon
-virtual machine at 2.6 GHz in 2026); after \"Minor testing ...\" it
-prints nothing until the calibration is done. On a busy machine the run
-is shorter and the rate most often lower.")
+16 at 20 million; measured runs took from 8 to 23 minutes); after
+\"Minor testing ...\" it prints nothing until the calibration is done.
+On a busy machine the run is shorter and the rate most often lower.")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
