@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     readings.push_back(std::strtoll(argv[i], nullptr, 10));
   }
-  if (const char* words = std::getenv("TRIGBENCH_SCRIPTED_READINGS"); argc == 1 && words) {
+  if (const char* words = std::getenv("TRIGBENCH_SCRIPTED_READINGS");
+      argc == 1 && words) {
     std::istringstream in(words);
     for (std::int64_t reading = 0; in >> reading;) readings.push_back(reading);
   }

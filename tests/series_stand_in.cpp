@@ -44,7 +44,8 @@ std::string allowed_cores() {
   CPU_ZERO(&set);
   sched_getaffinity(0, sizeof set, &set);
   for (std::size_t core = 0; core < CPU_SETSIZE; ++core) {
-    if (CPU_ISSET(core, &set)) cores += (cores.empty() ? "" : ",") + std::to_string(core);
+    if (CPU_ISSET(core, &set))
+      cores += (cores.empty() ? "" : ",") + std::to_string(core);
   }
 #endif
   return cores;

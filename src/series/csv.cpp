@@ -41,7 +41,8 @@ std::optional<std::vector<CsvRow>> parse_csv(std::string_view text,
       const std::size_t opened = line;
       for (++i;; ++i) {
         if (i >= text.size()) {
-          error = "line " + std::to_string(opened) + ": a quote is never closed";
+          error =
+              "line " + std::to_string(opened) + ": a quote is never closed";
           return std::nullopt;
         }
         if (text[i] == '"') {
@@ -56,8 +57,9 @@ std::optional<std::vector<CsvRow>> parse_csv(std::string_view text,
         if (text[i] == '\n') ++line;
         field += text[i];
       }
-      const bool at_end = i >= text.size() || text[i] == ',' || text[i] == '\n' ||
-                          (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+      const bool at_end =
+          i >= text.size() || text[i] == ',' || text[i] == '\n' ||
+          (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
       if (!at_end) {
         error = "line " + std::to_string(line) + ": text after a closing quote";
         return std::nullopt;
@@ -69,7 +71,8 @@ std::optional<std::vector<CsvRow>> parse_csv(std::string_view text,
       row.push_back(std::move(field));
       field.clear();
       ++i;
-    } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+    } else if (c == '\n' ||
+               (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
       end_record();
       i += c == '\r' ? 2 : 1;
       ++line;

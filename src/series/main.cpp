@@ -45,7 +45,8 @@ int fail(const std::string& message) {
 std::string utc_time(const char* format) {
   const std::time_t now = std::time(nullptr);
   char text[32] = "";
-  if (const std::tm* utc = std::gmtime(&now)) std::strftime(text, sizeof text, format, utc);
+  if (const std::tm* utc = std::gmtime(&now))
+    std::strftime(text, sizeof text, format, utc);
   return text;
 }
 
@@ -54,7 +55,8 @@ std::string core_ranges(const std::vector<int>& cores) {
   std::string text;
   for (std::size_t i = 0; i < cores.size();) {
     std::size_t last = i;
-    while (last + 1 < cores.size() && cores[last + 1] == cores[last] + 1) ++last;
+    while (last + 1 < cores.size() && cores[last + 1] == cores[last] + 1)
+      ++last;
     if (!text.empty()) text += ',';
     text += std::to_string(cores[i]);
     if (last > i) text += '-' + std::to_string(cores[last]);
@@ -66,7 +68,8 @@ std::string core_ranges(const std::vector<int>& cores) {
 // A rate or a median: whole, or with its one decimal of a half.
 std::string rate_text(double rate) {
   char text[40];
-  std::snprintf(text, sizeof text, rate == std::floor(rate) ? "%.0f" : "%.1f", rate);
+  std::snprintf(text, sizeof text, rate == std::floor(rate) ? "%.0f" : "%.1f",
+                rate);
   return text;
 }
 
@@ -80,12 +83,14 @@ std::string percent_text(double percent) {
 bool read_file(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  text.assign(std::istreambuf_iterator<char>(in),
+              std::istreambuf_iterator<char>());
   return !in.bad();
 }
 
 bool write_file(const std::string& path, const std::string& text, bool append) {
-  std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  std::ofstream out(
+      path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   out << text;
   out.close();
   return static_cast<bool>(out);
@@ -93,7 +98,8 @@ bool write_file(const std::string& path, const std::string& text, bool append) {
 
 // A CSV file that can take this program's records: new, empty, or one that
 // starts with its header.
-bool check_table_file(const std::string& path, bool& has_header, std::string& error) {
+bool check_table_file(const std::string& path, bool& has_header,
+                      std::string& error) {
   std::string text;
   has_header = false;
   if (!fs::exists(path)) return true;
@@ -104,8 +110,9 @@ bool check_table_file(const std::string& path, bool& has_header, std::string& er
   if (text.empty()) return true;
   const auto records = parse_csv(text, error);
   if (!records || records->empty() || records->front() != run_table_columns()) {
-    error = path + " is not a table of trigbench-series: its first record is not the"
-                   " header this version writes";
+    error = path +
+            " is not a table of trigbench-series: its first record is not the"
+            " header this version writes";
     return false;
   }
   has_header = true;
@@ -116,12 +123,15 @@ bool check_table_file(const std::string& path, bool& has_header, std::string& er
 bool make_report_folder(const Options& options, std::string& folder, bool& made,
                         std::string& error) {
   std::error_code code;
-  folder = options.out ? *options.out : "trigbench-series-" + utc_time("%Y%m%d-%H%M%S");
+  folder = options.out ? *options.out
+                       : "trigbench-series-" + utc_time("%Y%m%d-%H%M%S");
   made = false;
   if (fs::exists(folder, code)) {
-    if (!options.out || !fs::is_directory(folder, code) || !fs::is_empty(folder, code)) {
+    if (!options.out || !fs::is_directory(folder, code) ||
+        !fs::is_empty(folder, code)) {
       error = folder + " already exists" +
-              (options.out ? " and is not an empty folder" : "; start again in a moment");
+              (options.out ? " and is not an empty folder"
+                           : "; start again in a moment");
       return false;
     }
     return true;
@@ -146,11 +156,14 @@ int run_series(const Options& options, const char* argv0) {
   if (cores.empty()) return fail("this system names no core to run on");
   const int core = options.core.value_or(cores.back());
   if (std::find(cores.begin(), cores.end(), core) == cores.end()) {
-    return fail("core " + std::to_string(core) +
-                " does not exist here, or this program may not run on it; the cores it"
-                " may use: " + core_ranges(cores));
+    return fail(
+        "core " + std::to_string(core) +
+        " does not exist here, or this program may not run on it; the cores it"
+        " may use: " +
+        core_ranges(cores));
   }
-  const std::string program = options.program.value_or(program_beside_this_one(argv0));
+  const std::string program =
+      options.program.value_or(program_beside_this_one(argv0));
   const std::string not_beside = "unknown (--program names another)";
 
   std::string error;
@@ -160,7 +173,8 @@ int run_series(const Options& options, const char* argv0) {
   }
   std::string folder;
   bool folder_made = false;
-  if (!make_report_folder(options, folder, folder_made, error)) return fail(error);
+  if (!make_report_folder(options, folder, folder_made, error))
+    return fail(error);
   // A folder made for this series and left empty goes again.
   const auto tidy = [&] {
     std::error_code code;
@@ -173,13 +187,15 @@ int run_series(const Options& options, const char* argv0) {
 
   hold_interrupts();
   const MachineFacts machine = machine_facts();
-  std::cout << "trigbench-series: " << options.runs << (options.runs == 1 ? " run" : " runs")
-            << " of " << program << ", pinned to core " << core << "; reports in "
-            << folder << std::endl;
+  std::cout << "trigbench-series: " << options.runs
+            << (options.runs == 1 ? " run" : " runs") << " of " << program
+            << ", pinned to core " << core << "; reports in " << folder
+            << std::endl;
 
   std::vector<RunResult> results;
   for (int run = 1; run <= options.runs; ++run) {
-    const std::string base = (fs::path(folder) / ("run-" + std::to_string(run))).string();
+    const std::string base =
+        (fs::path(folder) / ("run-" + std::to_string(run))).string();
     const std::string report = base + ".txt";
     const std::string partial = report + ".partial";
     std::vector<std::string> record = {
@@ -207,16 +223,20 @@ int run_series(const Options& options, const char* argv0) {
         fs::remove(partial, ignored);
         std::cerr << "trigbench-series: interrupted; run " << run
                   << " stopped and its report removed";
-        if (run > 1) std::cerr << ", the " << run - 1 << " complete ones kept in " << folder;
+        if (run > 1)
+          std::cerr << ", the " << run - 1 << " complete ones kept in "
+                    << folder;
         std::cerr << '\n';
         tidy();
         return outcome.status;
       case RunOutcome::Kind::kNotStarted:
         fs::remove(partial, ignored);
-        return stop("run " + std::to_string(run) + ": " + program + ": " + outcome.message);
+        return stop("run " + std::to_string(run) + ": " + program + ": " +
+                    outcome.message);
       case RunOutcome::Kind::kExited:
       case RunOutcome::Kind::kSignalled:
-        if (outcome.kind == RunOutcome::Kind::kExited && outcome.status == 0) break;
+        if (outcome.kind == RunOutcome::Kind::kExited && outcome.status == 0)
+          break;
         fs::remove(partial, ignored);
         return stop("run " + std::to_string(run) + ": " + program + " " +
                     describe_end(outcome) + "; the series stops");
@@ -230,19 +250,23 @@ int run_series(const Options& options, const char* argv0) {
                   " wrote no complete report (kept as " + base +
                   ".unreadable); the series stops");
     }
-    record.insert(record.end(), {std::to_string(run), std::to_string(result->rate),
-                                 std::to_string(result->operations_to_perform),
-                                 std::to_string(result->seconds), report});
+    record.insert(record.end(),
+                  {std::to_string(run), std::to_string(result->rate),
+                   std::to_string(result->operations_to_perform),
+                   std::to_string(result->seconds), report});
     std::string facts;
     for (std::size_t i = 0; i < record.size(); ++i) {
       facts += run_table_columns()[i] + ": " + record[i] + '\n';
     }
     std::error_code renamed;
-    if (!write_file(base + ".facts", facts, false)) return stop("cannot write " + base + ".facts");
+    if (!write_file(base + ".facts", facts, false))
+      return stop("cannot write " + base + ".facts");
     fs::rename(partial, report, renamed);
-    if (renamed) return stop("cannot rename " + partial + ": " + renamed.message());
+    if (renamed)
+      return stop("cannot rename " + partial + ": " + renamed.message());
     if (options.csv) {
-      const std::string header = csv_has_header ? "" : csv_record(run_table_columns());
+      const std::string header =
+          csv_has_header ? "" : csv_record(run_table_columns());
       if (!write_file(*options.csv, header + csv_record(record), true)) {
         return stop("cannot append to " + *options.csv);
       }
@@ -251,21 +275,26 @@ int run_series(const Options& options, const char* argv0) {
     results.push_back(*result);
     std::cout << "run " << run << " of " << options.runs << ": " << result->rate
               << " oper/sec, " << result->operations_to_perform
-              << " operations to perform, timed run " << result->seconds << " s" << std::endl;
+              << " operations to perform, timed run " << result->seconds << " s"
+              << std::endl;
   }
 
   const SeriesSummary summary = summarise(results);
-  std::cout << "minimum " << summary.minimum << ", median " << rate_text(summary.median)
-            << ", maximum " << summary.maximum << " oper/sec\n"
-            << "spread: the fastest run is " << percent_text(summary.spread_percent)
-            << " above the slowest; whole seconds explain up to "
-            << percent_text(summary.explained_percent) << '\n'
-            << (summary.within_precision
-                    ? "The runs agree within the report's precision of whole seconds.\n"
-                    : "The runs disagree more than the report's whole seconds explain:"
-                      " something changed the rate between runs (other work, the"
-                      " processor's clock or temperature).\n")
-            << std::flush;
+  std::cout
+      << "minimum " << summary.minimum << ", median "
+      << rate_text(summary.median) << ", maximum " << summary.maximum
+      << " oper/sec\n"
+      << "spread: the fastest run is " << percent_text(summary.spread_percent)
+      << " above the slowest; whole seconds explain up to "
+      << percent_text(summary.explained_percent) << '\n'
+      << (summary.within_precision
+              ? "The runs agree within the report's precision of whole "
+                "seconds.\n"
+              : "The runs disagree more than the report's whole seconds "
+                "explain:"
+                " something changed the rate between runs (other work, the"
+                " processor's clock or temperature).\n")
+      << std::flush;
   return 0;
 }
 
@@ -278,8 +307,9 @@ int print_summary(const std::vector<std::string>& files) {
     auto parsed = parse_csv(text, error);
     if (!parsed) return fail(file + ": " + error);
     if (parsed->empty() || parsed->front() != run_table_columns()) {
-      return fail(file + ": not a table of trigbench-series (its first record is not"
-                         " the header)");
+      return fail(file +
+                  ": not a table of trigbench-series (its first record is not"
+                  " the header)");
     }
     if (!summarise_by_machine(*parsed, error)) return fail(file + ": " + error);
     records.insert(records.end(), parsed->begin(), parsed->end());
@@ -292,9 +322,11 @@ int print_summary(const std::vector<std::string>& files) {
   column(std::cout, 4) << "runs" << ' ';
   column(std::cout, 12) << "minimum" << ' ';
   column(std::cout, 12) << "median" << ' ';
-  column(std::cout, 12) << "maximum" << "  machine\n";
+  column(std::cout, 12) << "maximum"
+                        << "  machine\n";
   for (const MachineSummary& machine : *machines) {
-    const auto [low, high] = std::minmax_element(machine.rates.begin(), machine.rates.end());
+    const auto [low, high] =
+        std::minmax_element(machine.rates.begin(), machine.rates.end());
     column(std::cout, 4) << machine.rates.size() << ' ';
     column(std::cout, 12) << *low << ' ';
     column(std::cout, 12) << rate_text(median(machine.rates)) << ' ';
@@ -310,7 +342,8 @@ int print_summary(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   using namespace trigbench::series;
   std::string error;
-  const auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto options =
+      parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     std::cerr << "trigbench-series: " << error
               << "\nTry 'trigbench-series --help' for how to use it.\n";
@@ -321,7 +354,8 @@ int main(int argc, char** argv) {
       std::cout << usage_text() << std::flush;
       return 0;
     case Options::Action::kVersion:
-      std::cout << "trigbench-series " TRIGBENCH_VERSION " (" TRIGBENCH_DOWNLOAD_KIND ")"
+      std::cout << "trigbench-series " TRIGBENCH_VERSION
+                   " (" TRIGBENCH_DOWNLOAD_KIND ")"
                 << std::endl;
       return 0;
     case Options::Action::kSummary:

@@ -24,7 +24,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
-    if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+    if (const auto equals = name.find('=');
+        name.rfind("--", 0) == 0 && equals != std::string::npos) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
@@ -68,7 +69,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
     } else if (name == "--core") {
       options.core = number(*value, 0, 99999999);
       if (!options.core) {
-        error = "--core takes a core's number (0, 1, ...), not \"" + *value + "\"";
+        error =
+            "--core takes a core's number (0, 1, ...), not \"" + *value + "\"";
         return std::nullopt;
       }
     } else if (value->empty()) {
@@ -84,7 +86,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
   }
   if (options.action == Options::Action::kSummary) {
     if (series_option) {
-      error = "--summary reads files; it runs nothing, so it takes no other option";
+      error =
+          "--summary reads files; it runs nothing, so it takes no other option";
       return std::nullopt;
     }
     if (options.summary_files.empty()) {

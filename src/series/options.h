@@ -14,10 +14,10 @@ struct Options {
   enum class Action { kSeries, kSummary, kHelp, kVersion };
   Action action = Action::kSeries;
   int runs = kDefaultRuns;
-  std::optional<int> core;        // none: the default core
+  std::optional<int> core;             // none: the default core
   std::optional<std::string> program;  // none: the trigbench beside this one
   std::optional<std::string> csv;
-  std::optional<std::string> out;      // none: a new folder named for the time
+  std::optional<std::string> out;  // none: a new folder named for the time
   std::vector<std::string> summary_files;
 };
 

@@ -32,7 +32,8 @@ sigset_t held_signals;
 sigset_t mask_before;
 
 // The "key : value" lines of a file such as /proc/cpuinfo, first of each.
-std::map<std::string, std::string> key_values(const char* path, char separator) {
+std::map<std::string, std::string> key_values(const char* path,
+                                              char separator) {
   std::map<std::string, std::string> values;
   std::ifstream in(path);
   std::string line;
@@ -44,7 +45,8 @@ std::map<std::string, std::string> key_values(const char* path, char separator) 
     const auto trim = [](std::string& text) {
       const auto first = text.find_first_not_of(" \t\"");
       const auto last = text.find_last_not_of(" \t\"");
-      text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+      text = first == std::string::npos ? ""
+                                        : text.substr(first, last - first + 1);
     };
     trim(key);
     trim(value);
@@ -163,13 +165,15 @@ int interrupt_received() {
 RunOutcome run_pinned(const std::string& program, int core,
                       const std::string& output_path) {
   RunOutcome outcome;
-  const int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int output =
+      open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (output < 0) {
     outcome.message = "cannot write " + output_path + ": " + error_text(errno);
     return outcome;
   }
   int report_pipe[2];
-  if (pipe(report_pipe) != 0 || fcntl(report_pipe[0], F_SETFD, FD_CLOEXEC) != 0 ||
+  if (pipe(report_pipe) != 0 ||
+      fcntl(report_pipe[0], F_SETFD, FD_CLOEXEC) != 0 ||
       fcntl(report_pipe[1], F_SETFD, FD_CLOEXEC) != 0) {
     outcome.message = "cannot make a pipe: " + error_text(errno);
     close(output);
@@ -183,7 +187,8 @@ RunOutcome run_pinned(const std::string& program, int core,
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(static_cast<std::size_t>(core), &set);
-    if (sched_setaffinity(0, sizeof set, &set) != 0) child_fails(report_pipe[1], 'p');
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+      child_fails(report_pipe[1], 'p');
 #else
     static_cast<void>(core);
 #endif
@@ -249,7 +254,8 @@ MachineFacts machine_facts() {
   if (uname(&names) == 0) {
     facts.host = names.nodename;
     facts.architecture = names.machine;
-    facts.kernel = std::string(names.sysname) + " " + names.release + " " + names.version;
+    facts.kernel =
+        std::string(names.sysname) + " " + names.release + " " + names.version;
   } else {
     facts.host = facts.architecture = facts.kernel = "unknown";
   }
@@ -261,7 +267,8 @@ MachineFacts machine_facts() {
 
 std::string load_average() {
   double load[3];
-  if (getloadavg(load, 3) != 3) return "none (the system keeps no load average)";
+  if (getloadavg(load, 3) != 3)
+    return "none (the system keeps no load average)";
   char text[64];
   std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
   return text;

@@ -18,7 +18,8 @@ HANDLE interrupt_event = nullptr;
 volatile LONG interrupt_status = 0;
 
 BOOL WINAPI on_console_event(DWORD event) {
-  InterlockedCompareExchange(&interrupt_status, event == CTRL_C_EVENT ? 130 : 143, 0);
+  InterlockedCompareExchange(&interrupt_status,
+                             event == CTRL_C_EVENT ? 130 : 143, 0);
   SetEvent(interrupt_event);
   return TRUE;
 }
@@ -39,18 +40,21 @@ std::string registry_text(const char* key, const char* name) {
 std::string error_text(DWORD error) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = length && text ? std::string(text, length) : "";
   LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' ||
+          message.back() == ' ' || message.back() == '.')) {
     message.pop_back();
   }
   return message.empty() ? "error " + std::to_string(error) : message;
 }
 
-constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr const char* kCurrentVersion =
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 }  // namespace
 
@@ -58,7 +62,8 @@ std::vector<int> usable_cores() {
   std::vector<int> cores;
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) process = 1;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    process = 1;
   for (int core = 0; core < static_cast<int>(8 * sizeof process); ++core) {
     if (process & (static_cast<DWORD_PTR>(1) << core)) cores.push_back(core);
   }
@@ -70,7 +75,8 @@ std::string program_beside_this_one(const char* /*argv0*/) {
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string self(path, length < MAX_PATH ? length : 0);
   const auto folder_end = self.find_last_of("\\/");
-  return (folder_end == std::string::npos ? "" : self.substr(0, folder_end + 1)) +
+  return (folder_end == std::string::npos ? ""
+                                          : self.substr(0, folder_end + 1)) +
          "trigbench.exe";
 }
 
@@ -85,10 +91,12 @@ RunOutcome run_pinned(const std::string& program, int core,
                       const std::string& output_path) {
   RunOutcome outcome;
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  const HANDLE output = CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE output =
+      CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                  &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) {
-    outcome.message = "cannot write " + output_path + ": " + error_text(GetLastError());
+    outcome.message =
+        "cannot write " + output_path + ": " + error_text(GetLastError());
     return outcome;
   }
   STARTUPINFOA startup = {};
@@ -108,7 +116,8 @@ RunOutcome run_pinned(const std::string& program, int core,
     outcome.message = "cannot start it: " + error_text(start_error);
     return outcome;
   }
-  if (!SetProcessAffinityMask(process.hProcess, static_cast<DWORD_PTR>(1) << core)) {
+  if (!SetProcessAffinityMask(process.hProcess, static_cast<DWORD_PTR>(1)
+                                                    << core)) {
     outcome.message = "cannot pin it to core " + std::to_string(core) + ": " +
                       error_text(GetLastError());
     TerminateProcess(process.hProcess, 1);
@@ -151,20 +160,30 @@ MachineFacts machine_facts() {
   DWORD host_size = sizeof host;
   facts.host = GetComputerNameA(host, &host_size) ? host : "unknown";
 
-  facts.processor = registry_text("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
-                                  "ProcessorNameString");
+  facts.processor =
+      registry_text("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                    "ProcessorNameString");
   if (facts.processor.empty()) facts.processor = "unknown";
 
   SYSTEM_INFO system;
   GetNativeSystemInfo(&system);
   switch (system.wProcessorArchitecture) {
-    case PROCESSOR_ARCHITECTURE_AMD64: facts.architecture = "x86-64 (AMD64)"; break;
-    case PROCESSOR_ARCHITECTURE_INTEL: facts.architecture = "x86"; break;
-    case PROCESSOR_ARCHITECTURE_ARM: facts.architecture = "ARM"; break;
+    case PROCESSOR_ARCHITECTURE_AMD64:
+      facts.architecture = "x86-64 (AMD64)";
+      break;
+    case PROCESSOR_ARCHITECTURE_INTEL:
+      facts.architecture = "x86";
+      break;
+    case PROCESSOR_ARCHITECTURE_ARM:
+      facts.architecture = "ARM";
+      break;
 #ifdef PROCESSOR_ARCHITECTURE_ARM64
-    case PROCESSOR_ARCHITECTURE_ARM64: facts.architecture = "ARM64"; break;
+    case PROCESSOR_ARCHITECTURE_ARM64:
+      facts.architecture = "ARM64";
+      break;
 #endif
-    default: facts.architecture = "unknown";
+    default:
+      facts.architecture = "unknown";
   }
 
   const std::string product = registry_text(kCurrentVersion, "ProductName");
@@ -173,18 +192,21 @@ MachineFacts machine_facts() {
   if (!display.empty()) facts.os += " " + display;
 
   // CurrentVersion stays "6.3" on later Windows; the build number tells.
-  const std::string build = registry_text(kCurrentVersion, "CurrentBuildNumber");
+  const std::string build =
+      registry_text(kCurrentVersion, "CurrentBuildNumber");
   facts.kernel = build.empty() ? "unknown" : "Windows NT build " + build;
 
 #if defined(__MINGW64_VERSION_STR)
-  facts.c_library = "MinGW-w64 " __MINGW64_VERSION_STR " runtime, linked into the program, on "
+  facts.c_library = "MinGW-w64 " __MINGW64_VERSION_STR
+                    " runtime, linked into the program, on "
 #if defined(_UCRT)
                     "the Universal C Runtime";
 #else
                     "msvcrt.dll";
 #endif
 #elif defined(_MSC_VER)
-  facts.c_library = "Microsoft C runtime (MSVC " + std::to_string(_MSC_VER) + ")";
+  facts.c_library =
+      "Microsoft C runtime (MSVC " + std::to_string(_MSC_VER) + ")";
 #else
   facts.c_library = "unknown";
 #endif

@@ -9,7 +9,8 @@ namespace trigbench::series {
 namespace {
 
 constexpr std::string_view kCountPrefix = "Number of operations to perform: ";
-constexpr std::string_view kRateSuffix = " trigonometric oper/sec on this computer";
+constexpr std::string_view kRateSuffix =
+    " trigonometric oper/sec on this computer";
 constexpr std::string_view kClosingAdvice =
     " *** Run this program several times to get an objective value! ***";
 
@@ -54,8 +55,10 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 std::uint64_t timed_seconds(std::uint64_t rate,
                             std::uint64_t operations_to_perform) {
   // In long double: twice the count may not fit in 64 bits.
-  const long double operations = 2.0L * static_cast<long double>(operations_to_perform);
-  const long double seconds = operations / static_cast<long double>(rate) + 0.5L;
+  const long double operations =
+      2.0L * static_cast<long double>(operations_to_perform);
+  const long double seconds =
+      operations / static_cast<long double>(rate) + 0.5L;
   return seconds < 1.0L ? 1 : static_cast<std::uint64_t>(seconds);
 }
 

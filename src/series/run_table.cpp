@@ -6,12 +6,23 @@
 namespace trigbench::series {
 
 const std::vector<std::string>& run_table_columns() {
-  static const std::vector<std::string> columns = {
-      "date_utc",      "host",         "processor",   "architecture",
-      "os",            "kernel",       "c_library",   "trigbench_version",
-      "download_kind", "program",      "core",        "load_before",
-      "run",           "rate",         "operations_to_perform",
-      "timed_seconds", "report"};
+  static const std::vector<std::string> columns = {"date_utc",
+                                                   "host",
+                                                   "processor",
+                                                   "architecture",
+                                                   "os",
+                                                   "kernel",
+                                                   "c_library",
+                                                   "trigbench_version",
+                                                   "download_kind",
+                                                   "program",
+                                                   "core",
+                                                   "load_before",
+                                                   "run",
+                                                   "rate",
+                                                   "operations_to_perform",
+                                                   "timed_seconds",
+                                                   "report"};
   return columns;
 }
 
@@ -40,11 +51,12 @@ std::optional<std::vector<MachineSummary>> summarise_by_machine(
       error = where + "the rate \"" + rate + "\" is not a whole number";
       return std::nullopt;
     }
-    const std::string machine = field(record, "host") + ", " + field(record, "processor") +
-                                ", " + field(record, "architecture") + ", " +
-                                field(record, "c_library");
-    auto row = std::find_if(machines.begin(), machines.end(),
-                            [&](const MachineSummary& m) { return m.machine == machine; });
+    const std::string machine =
+        field(record, "host") + ", " + field(record, "processor") + ", " +
+        field(record, "architecture") + ", " + field(record, "c_library");
+    auto row = std::find_if(
+        machines.begin(), machines.end(),
+        [&](const MachineSummary& m) { return m.machine == machine; });
     if (row == machines.end()) {
       machines.push_back({machine, {}});
       row = machines.end() - 1;

@@ -21,8 +21,9 @@ double lowest_rate(const RunResult& run) {
 }
 
 double highest_rate(const RunResult& run) {
-  return run.seconds > 1 ? operations(run) / static_cast<double>(run.seconds - 1)
-                         : kInfinity;
+  return run.seconds > 1
+             ? operations(run) / static_cast<double>(run.seconds - 1)
+             : kInfinity;
 }
 
 }  // namespace
@@ -32,15 +33,18 @@ double median(std::vector<std::uint64_t> values) {
   const std::size_t middle = values.size() / 2;
   if (values.size() % 2 == 1) return static_cast<double>(values[middle]);
   return (static_cast<double>(values[middle - 1]) +
-          static_cast<double>(values[middle])) / 2.0;
+          static_cast<double>(values[middle])) /
+         2.0;
 }
 
 SeriesSummary summarise(const std::vector<RunResult>& runs) {
   const auto by_rate = [](const RunResult& a, const RunResult& b) {
     return a.rate < b.rate;
   };
-  const RunResult& slowest = *std::min_element(runs.begin(), runs.end(), by_rate);
-  const RunResult& fastest = *std::max_element(runs.begin(), runs.end(), by_rate);
+  const RunResult& slowest =
+      *std::min_element(runs.begin(), runs.end(), by_rate);
+  const RunResult& fastest =
+      *std::max_element(runs.begin(), runs.end(), by_rate);
 
   SeriesSummary summary;
   std::vector<std::uint64_t> rates;
@@ -54,8 +58,9 @@ SeriesSummary summarise(const std::vector<RunResult>& runs) {
   summary.minimum = slowest.rate;
   summary.maximum = fastest.rate;
   summary.median = median(rates);
-  summary.spread_percent =
-      100.0 * (static_cast<double>(fastest.rate) / static_cast<double>(slowest.rate) - 1.0);
+  summary.spread_percent = 100.0 * (static_cast<double>(fastest.rate) /
+                                        static_cast<double>(slowest.rate) -
+                                    1.0);
   // The fastest run's rate may be s/(s+1) of its true one, the slowest's
   // s/(s-1): their product is the ratio whole seconds alone can produce.
   const auto fast_s = static_cast<double>(fastest.seconds);
