@@ -305,7 +305,9 @@ def case_real_program(args):
             # The real pair, side by side, as a download has them.
             for executable in (args.trigbench, args.series):
                 shutil.copy(executable, args.scratch)
-            env = {"LD_PRELOAD": args.probe, "TRIGBENCH_PROBE_NS_PER_PASS": ns}
+            # A sanitized build's runtime need not come first when the probe does.
+            env = {"LD_PRELOAD": args.probe, "TRIGBENCH_PROBE_NS_PER_PASS": ns,
+                   "ASAN_OPTIONS": "verify_asan_link_order=0"}
             args.series = os.path.join(args.scratch, os.path.basename(args.series))
             command_program = ""
             argv = []
