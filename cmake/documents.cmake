@@ -1,10 +1,11 @@
-# The documents installed beside the program: the manual page, the copyright
+# The documents installed beside the programs: their manual pages, the copyright
 # file (the licence in Debian's machine-readable form) and the changelog.
 # The version and the maintainer are filled in here, so each is written once.
 # Where gzip is at hand the page and the changelog are installed compressed,
 # reproducibly (-n: no name or time stamp), as Debian installs them.
 
 configure_file(doc/trigbench.1.in ${PROJECT_BINARY_DIR}/doc/trigbench.1 @ONLY)
+configure_file(doc/trigbench-series.1.in ${PROJECT_BINARY_DIR}/doc/trigbench-series.1 @ONLY)
 configure_file(doc/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
 
 # The licence as a DEP-5 paragraph: each line indented by one space, and
@@ -18,7 +19,7 @@ set(TRIGBENCH_COPYRIGHT ${PROJECT_BINARY_DIR}/doc/copyright)
 
 find_program(TRIGBENCH_GZIP gzip)
 if(TRIGBENCH_GZIP)
-  foreach(document IN ITEMS trigbench.1 changelog)
+  foreach(document IN ITEMS trigbench.1 trigbench-series.1 changelog)
     add_custom_command(
       OUTPUT ${PROJECT_BINARY_DIR}/doc/${document}.gz
       COMMAND ${TRIGBENCH_GZIP} -9 -n -k -f ${document}
@@ -26,11 +27,13 @@ if(TRIGBENCH_GZIP)
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/doc
       VERBATIM)
   endforeach()
-  set(TRIGBENCH_MANUAL_PAGE ${PROJECT_BINARY_DIR}/doc/trigbench.1.gz)
+  set(TRIGBENCH_MANUAL_PAGE ${PROJECT_BINARY_DIR}/doc/trigbench.1.gz
+                            ${PROJECT_BINARY_DIR}/doc/trigbench-series.1.gz)
   set(TRIGBENCH_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
   add_custom_target(trigbench_documents ALL
     DEPENDS ${TRIGBENCH_MANUAL_PAGE} ${TRIGBENCH_CHANGELOG})
 else()
-  set(TRIGBENCH_MANUAL_PAGE ${PROJECT_BINARY_DIR}/doc/trigbench.1)
+  set(TRIGBENCH_MANUAL_PAGE ${PROJECT_BINARY_DIR}/doc/trigbench.1
+                            ${PROJECT_BINARY_DIR}/doc/trigbench-series.1)
   set(TRIGBENCH_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog)
 endif()

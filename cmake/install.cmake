@@ -1,9 +1,11 @@
 # What `cmake --install` and the packages put in place.
 #
-# On Windows, one folder as a user unzips it: trigbench.exe, the licence and
-# a short text for Windows users, both with CR LF line ends.
-# Elsewhere, the usual Unix layout: bin/trigbench, its manual page, and the
-# copyright file and changelog in share/doc/trigbench.
+# On Windows, one folder as a user unzips it: trigbench.exe and
+# trigbench-series.exe, the licence and a short text for Windows users, both
+# with CR LF line ends.
+# Elsewhere, the usual Unix layout: bin/trigbench and bin/trigbench-series,
+# their manual pages, and the copyright file and changelog in
+# share/doc/trigbench.
 # All of it is one component, named for the project: the install tests
 # install just that, and so keep their list of installed files apart from
 # the user's install_manifest.txt.
@@ -16,12 +18,12 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(doc/README-windows.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt
                  @ONLY NEWLINE_STYLE CRLF)
-  install(TARGETS trigbench RUNTIME DESTINATION .)
+  install(TARGETS trigbench trigbench-series RUNTIME DESTINATION .)
   install(FILES ${windows_documents} DESTINATION .)
 else()
   include(GNUInstallDirs)
   include(cmake/documents.cmake)
-  install(TARGETS trigbench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS trigbench trigbench-series RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${TRIGBENCH_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${TRIGBENCH_COPYRIGHT} ${TRIGBENCH_CHANGELOG}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -55,5 +55,9 @@ if(TRIGBENCH_OBJCOPY AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
         --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/trigbench\"
         COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND \"${TRIGBENCH_OBJCOPY}\"
+        --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/trigbench-series\"
+        COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endif()

@@ -12,12 +12,13 @@ CMAKE is the build's own cmake, which installs it.
           install_manifest_trigbench.txt, not the user's
           install_manifest.txt
   remove  removes the prefix
-  files   the executable, the manual page (its NAME line the package
-          summary, its version and date the release's), the copyright file
-          and the changelog (its entry the release's version and date);
-          the page renders under groff -ww without a warning
-  man     the page renders under man --warnings without a warning
-  mandoc  the page passes mandoc -Tlint without a message
+  files   the executables trigbench and trigbench-series, their manual
+          pages (trigbench's NAME line the package summary, each page's
+          version and date the release's), the copyright file and the
+          changelog (its entry the release's version and date); the pages
+          render under groff -ww without a warning
+  man     the pages render under man --warnings without a warning
+  mandoc  the pages pass mandoc -Tlint without a message
 Each of the last three skips (exit 77) where its tool (groff, man,
 mandoc) is not installed."""
 import argparse
@@ -30,6 +31,9 @@ import sys
 import tempfile
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+
+# The programs installed, each with its manual page.
+PROGRAMS = ("trigbench", "trigbench-series")
 
 
 def install(cmake, build, prefix):
@@ -56,7 +60,7 @@ def document_text(path):
 def quiet(command, path, scratch):
     """Failures from rendering the page at `path` with `command`."""
     if path.endswith(".gz") and command[0] != "man":
-        plain = os.path.join(scratch, "trigbench.1")
+        plain = os.path.join(scratch, os.path.basename(path)[:-len(".gz")])
         with open(plain, "w", encoding="utf-8") as f:
             f.write(document_text(path))
         path = plain
@@ -84,10 +88,11 @@ def check_changelog(args, text):
     return failures
 
 
-def check_files(args, prefix, page, scratch):
+def check_files(args, prefix, pages, scratch):
     failures = []
-    if not os.access(os.path.join(prefix, "bin", "trigbench"), os.X_OK):
-        failures.append("no executable at bin/trigbench")
+    for program in PROGRAMS:
+        if not os.access(os.path.join(prefix, "bin", program), os.X_OK):
+            failures.append(f"no executable at bin/{program}")
     doc = os.path.join("share", "doc", "trigbench")
     if not installed(prefix, os.path.join(doc, "copyright")):
         failures.append(f"no copyright file in {doc}")
@@ -97,14 +102,19 @@ def check_files(args, prefix, page, scratch):
         failures.append(f"no changelog in {doc}")
     else:
         failures += check_changelog(args, document_text(changelog))
-    text = document_text(page)
-    name_line = text.split(".SH NAME\n", 1)[-1].split("\n", 1)[0]
-    if name_line != f"trigbench \\- {args.summary}":
-        failures.append(f"NAME line {name_line!r} is not the summary")
-    title = f'.TH TRIGBENCH 1 {args.date} "trigbench {args.version}"'
-    if not text.startswith(title):
-        failures.append(f"the page's title line is not {title!r}")
-    return failures + quiet(["groff", "-man", "-ww", "-z"], page, scratch)
+    for program, page in zip(PROGRAMS, pages):
+        text = document_text(page)
+        name_line = text.split(".SH NAME\n", 1)[-1].split("\n", 1)[0]
+        if program == "trigbench" and name_line != f"trigbench \\- {args.summary}":
+            failures.append(f"NAME line {name_line!r} is not the summary")
+        if not name_line.startswith(f"{program} \\- "):
+            failures.append(f"{program}: NAME line {name_line!r}")
+        title = (f'.TH {program.upper()} 1 {args.date}'
+                 f' "trigbench {args.version}"')
+        if not text.startswith(title):
+            failures.append(f"{program}: the page's title line is not {title!r}")
+        failures += quiet(["groff", "-man", "-ww", "-z"], page, scratch)
+    return failures
 
 
 def main():
@@ -133,16 +143,18 @@ def main():
         return SKIPPED
     with tempfile.TemporaryDirectory() as scratch:
         man1 = os.path.join("share", "man", "man1")
-        page = installed(prefix, os.path.join(man1, "trigbench.1.gz"),
-                         os.path.join(man1, "trigbench.1"))
-        if not page:
-            failures = [f"no manual page in {man1}"]
-        elif args.case == "files":
-            failures = check_files(args, prefix, page, scratch)
-        elif args.case == "man":
-            failures = quiet(["man", "--warnings", "-l"], page, scratch)
-        else:
-            failures = quiet(["mandoc", "-Tlint"], page, scratch)
+        pages = [installed(prefix, os.path.join(man1, f"{program}.1.gz"),
+                           os.path.join(man1, f"{program}.1"))
+                 for program in PROGRAMS]
+        failures = [f"no manual page for {program} in {man1}"
+                    for program, page in zip(PROGRAMS, pages) if not page]
+        if not failures and args.case == "files":
+            failures = check_files(args, prefix, pages, scratch)
+        elif not failures:
+            command = {"man": ["man", "--warnings", "-l"],
+                       "mandoc": ["mandoc", "-Tlint"]}[args.case]
+            for page in pages:
+                failures += quiet(command, page, scratch)
     for failure in failures:
         print("FAILED:", failure)
     print(f"{args.case}: {'failed' if failures else 'passed'}")

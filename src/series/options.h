@@ -1,0 +1,33 @@
+// trigbench-series: its command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trigbench::series {
+
+inline constexpr int kDefaultRuns = 5;
+inline constexpr int kMostRuns = 1000;
+
+struct Options {
+  enum class Action { kSeries, kSummary, kHelp, kVersion };
+  Action action = Action::kSeries;
+  int runs = kDefaultRuns;
+  std::optional<int> core;             // none: the default core
+  std::optional<std::string> program;  // none: the trigbench beside this one
+  std::optional<std::string> csv;
+  std::optional<std::string> out;  // none: a new folder named for the time
+  std::vector<std::string> summary_files;
+};
+
+// The options of `arguments` (without the program's name), "--name VALUE"
+// or "--name=VALUE". Nothing, with `error` set, for a command line that
+// does not make sense.
+std::optional<Options> parse_options(const std::vector<std::string>& arguments,
+                                     std::string& error);
+
+// What --help prints.
+std::string usage_text();
+
+}  // namespace trigbench::series

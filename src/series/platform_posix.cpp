@@ -1,0 +1,281 @@
+// trigbench-series: Linux and other POSIX systems. Each run is a fork()ed
+// child that pins itself and then exec()s the benchmark; interrupts are
+// held blocked and taken with sigwaitinfo(), so none can slip in between a
+// check and a wait.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform.h"
+
+namespace trigbench::series {
+namespace {
+
+sigset_t held_signals;
+sigset_t mask_before;
+
+// The "key : value" lines of a file such as /proc/cpuinfo, first of each.
+std::map<std::string, std::string> key_values(const char* path,
+                                              char separator) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto at = line.find(separator);
+    if (at == std::string::npos) continue;
+    std::string key = line.substr(0, at);
+    std::string value = line.substr(at + 1);
+    const auto trim = [](std::string& text) {
+      const auto first = text.find_first_not_of(" \t\"");
+      const auto last = text.find_last_not_of(" \t\"");
+      text = first == std::string::npos ? ""
+                                        : text.substr(first, last - first + 1);
+    };
+    trim(key);
+    trim(value);
+    values.emplace(key, value);
+  }
+  return values;
+}
+
+std::string processor_model() {
+  const auto info = key_values("/proc/cpuinfo", ':');
+  // x86 and 32-bit ARM, MIPS, POWER, RISC-V, in that order.
+  for (const char* key : {"model name", "cpu model", "cpu", "uarch"}) {
+    const auto found = info.find(key);
+    if (found != info.end() && !found->second.empty()) return found->second;
+  }
+  const auto implementer = info.find("CPU implementer");
+  const auto part = info.find("CPU part");
+  if (implementer != info.end() && part != info.end()) {
+    return "CPU implementer " + implementer->second + ", part " + part->second;
+  }
+  const auto vendor = info.find("vendor_id");
+  if (vendor != info.end()) return vendor->second;
+  return "unknown";
+}
+
+std::string operating_system() {
+  for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+    const auto release = key_values(path, '=');
+    const auto name = release.find("PRETTY_NAME");
+    if (name != release.end()) return name->second;
+  }
+  return "unknown";
+}
+
+std::string c_library() {
+#if defined(__GLIBC__) && defined(TRIGBENCH_SERIES_STATIC)
+  return "GNU C library " + std::to_string(__GLIBC__) + "." +
+         std::to_string(__GLIBC_MINOR__) + ", linked into the program (static)";
+#elif defined(__GLIBC__)
+  return std::string("GNU C library ") + gnu_get_libc_version() +
+         ", the system's (shared)";
+#elif defined(__APPLE__)
+  return "the system's (libSystem)";
+#else
+  return "unknown";
+#endif
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// Says, in the child, why it could not become the benchmark: a stage letter
+// and errno, through the pipe that exec() closes.
+[[noreturn]] void child_fails(int pipe_fd, char stage) {
+  const int error = errno;
+  char message[1 + sizeof error];
+  message[0] = stage;
+  std::memcpy(message + 1, &error, sizeof error);
+  if (write(pipe_fd, message, sizeof message) < 0) {
+    // The parent then sees the child end with status 127.
+  }
+  _exit(127);
+}
+
+}  // namespace
+
+std::vector<int> usable_cores() {
+  std::vector<int> cores;
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (std::size_t core = 0; core < CPU_SETSIZE; ++core) {
+      if (CPU_ISSET(core, &set)) cores.push_back(static_cast<int>(core));
+    }
+    return cores;
+  }
+#endif
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long core = 0; core < (online > 0 ? online : 1); ++core) {
+    cores.push_back(static_cast<int>(core));
+  }
+  return cores;
+}
+
+std::string program_beside_this_one(const char* argv0) {
+  std::string self;
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) {
+    self.assign(path, static_cast<std::size_t>(length));
+  } else if (argv0 && std::strchr(argv0, '/')) {
+    self = argv0;
+  } else {
+    return "trigbench";  // found by nothing: the run then fails to start
+  }
+  return self.substr(0, self.rfind('/') + 1) + "trigbench";
+}
+
+void hold_interrupts() {
+  sigemptyset(&held_signals);
+  sigaddset(&held_signals, SIGINT);
+  sigaddset(&held_signals, SIGTERM);
+  sigaddset(&held_signals, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &held_signals, &mask_before);
+}
+
+int interrupt_received() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  if (sigismember(&pending, SIGINT)) return 128 + SIGINT;
+  if (sigismember(&pending, SIGTERM)) return 128 + SIGTERM;
+  return 0;
+}
+
+RunOutcome run_pinned(const std::string& program, int core,
+                      const std::string& output_path) {
+  RunOutcome outcome;
+  const int output =
+      open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) {
+    outcome.message = "cannot write " + output_path + ": " + error_text(errno);
+    return outcome;
+  }
+  int report_pipe[2];
+  if (pipe(report_pipe) != 0 ||
+      fcntl(report_pipe[0], F_SETFD, FD_CLOEXEC) != 0 ||
+      fcntl(report_pipe[1], F_SETFD, FD_CLOEXEC) != 0) {
+    outcome.message = "cannot make a pipe: " + error_text(errno);
+    close(output);
+    return outcome;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report_pipe[0]);
+    if (dup2(output, STDOUT_FILENO) < 0) child_fails(report_pipe[1], 'o');
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<std::size_t>(core), &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+      child_fails(report_pipe[1], 'p');
+#else
+    static_cast<void>(core);
+#endif
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    execv(program.c_str(), arguments);
+    child_fails(report_pipe[1], 'x');
+  }
+  close(output);
+  close(report_pipe[1]);
+  if (child < 0) {
+    outcome.message = "cannot start a process: " + error_text(errno);
+    close(report_pipe[0]);
+    return outcome;
+  }
+  char message[1 + sizeof(int)];
+  ssize_t got;
+  do {
+    got = read(report_pipe[0], message, sizeof message);
+  } while (got < 0 && errno == EINTR);
+  close(report_pipe[0]);
+  if (got == static_cast<ssize_t>(sizeof message)) {
+    int error;
+    std::memcpy(&error, message + 1, sizeof error);
+    waitpid(child, nullptr, 0);
+    const char* what = message[0] == 'p'   ? "cannot pin it to core "
+                       : message[0] == 'o' ? "cannot give it its output"
+                                           : "cannot start it";
+    outcome.message = what + (message[0] == 'p' ? std::to_string(core) : "") +
+                      ": " + error_text(error);
+    return outcome;
+  }
+
+  for (;;) {
+    siginfo_t info;
+    const int signal = sigwaitinfo(&held_signals, &info);
+    if (signal == SIGINT || signal == SIGTERM) {
+      kill(child, signal);
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      outcome.kind = RunOutcome::Kind::kInterrupted;
+      outcome.status = 128 + signal;
+      return outcome;
+    }
+    int status = 0;
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child && WIFEXITED(status)) {
+      outcome.kind = RunOutcome::Kind::kExited;
+      outcome.status = WEXITSTATUS(status);
+      return outcome;
+    }
+    if (ended == child && WIFSIGNALED(status)) {
+      outcome.kind = RunOutcome::Kind::kSignalled;
+      outcome.status = WTERMSIG(status);
+      return outcome;
+    }
+  }
+}
+
+MachineFacts machine_facts() {
+  MachineFacts facts;
+  struct utsname names;
+  if (uname(&names) == 0) {
+    facts.host = names.nodename;
+    facts.architecture = names.machine;
+    facts.kernel =
+        std::string(names.sysname) + " " + names.release + " " + names.version;
+  } else {
+    facts.host = facts.architecture = facts.kernel = "unknown";
+  }
+  facts.processor = processor_model();
+  facts.os = operating_system();
+  facts.c_library = c_library();
+  return facts;
+}
+
+std::string load_average() {
+  double load[3];
+  if (getloadavg(load, 3) != 3)
+    return "none (the system keeps no load average)";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
+}
+
+std::string describe_signal(int signal) {
+  return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+}  // namespace trigbench::series

@@ -1,0 +1,225 @@
+// trigbench-series: Windows. Each run is a process created suspended, given
+// its one core with SetProcessAffinityMask() and only then let go; the
+// machine's facts come from the registry and GetNativeSystemInfo().
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform.h"
+
+namespace trigbench::series {
+namespace {
+
+HANDLE interrupt_event = nullptr;
+volatile LONG interrupt_status = 0;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  InterlockedCompareExchange(&interrupt_status,
+                             event == CTRL_C_EVENT ? 130 : 143, 0);
+  SetEvent(interrupt_event);
+  return TRUE;
+}
+
+std::string registry_text(const char* key, const char* name) {
+  char value[512];
+  DWORD size = sizeof value;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS) {
+    return "";
+  }
+  std::string text(value);
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+std::string error_text(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length && text ? std::string(text, length) : "";
+  LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' ||
+          message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "error " + std::to_string(error) : message;
+}
+
+constexpr const char* kCurrentVersion =
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+}  // namespace
+
+std::vector<int> usable_cores() {
+  std::vector<int> cores;
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    process = 1;
+  for (int core = 0; core < static_cast<int>(8 * sizeof process); ++core) {
+    if (process & (static_cast<DWORD_PTR>(1) << core)) cores.push_back(core);
+  }
+  return cores;
+}
+
+std::string program_beside_this_one(const char* /*argv0*/) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string self(path, length < MAX_PATH ? length : 0);
+  const auto folder_end = self.find_last_of("\\/");
+  return (folder_end == std::string::npos ? ""
+                                          : self.substr(0, folder_end + 1)) +
+         "trigbench.exe";
+}
+
+void hold_interrupts() {
+  interrupt_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+int interrupt_received() { return static_cast<int>(interrupt_status); }
+
+RunOutcome run_pinned(const std::string& program, int core,
+                      const std::string& output_path) {
+  RunOutcome outcome;
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  const HANDLE output =
+      CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                  &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) {
+    outcome.message =
+        "cannot write " + output_path + ": " + error_text(GetLastError());
+    return outcome;
+  }
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  std::string command_line = "\"" + program + "\"";
+  PROCESS_INFORMATION process = {};
+  const BOOL started =
+      CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
+                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+  const DWORD start_error = GetLastError();
+  CloseHandle(output);
+  if (!started) {
+    outcome.message = "cannot start it: " + error_text(start_error);
+    return outcome;
+  }
+  if (!SetProcessAffinityMask(process.hProcess, static_cast<DWORD_PTR>(1)
+                                                    << core)) {
+    outcome.message = "cannot pin it to core " + std::to_string(core) + ": " +
+                      error_text(GetLastError());
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return outcome;
+  }
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+
+  const HANDLE waited[] = {process.hProcess, interrupt_event};
+  const DWORD which = WaitForMultipleObjects(2, waited, FALSE, INFINITE);
+  if (which == WAIT_OBJECT_0 + 1) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    outcome.kind = RunOutcome::Kind::kInterrupted;
+    outcome.status = interrupt_received();
+    return outcome;
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  // An exception or a forced end gives a status code, 0xC0000000 and up,
+  // in place of a signal.
+  if (code >= 0xC0000000u) {
+    outcome.kind = RunOutcome::Kind::kSignalled;
+    outcome.status = static_cast<int>(code);
+    return outcome;
+  }
+  outcome.kind = RunOutcome::Kind::kExited;
+  outcome.status = static_cast<int>(code);
+  return outcome;
+}
+
+MachineFacts machine_facts() {
+  MachineFacts facts;
+  char host[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD host_size = sizeof host;
+  facts.host = GetComputerNameA(host, &host_size) ? host : "unknown";
+
+  facts.processor =
+      registry_text("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                    "ProcessorNameString");
+  if (facts.processor.empty()) facts.processor = "unknown";
+
+  SYSTEM_INFO system;
+  GetNativeSystemInfo(&system);
+  switch (system.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_AMD64:
+      facts.architecture = "x86-64 (AMD64)";
+      break;
+    case PROCESSOR_ARCHITECTURE_INTEL:
+      facts.architecture = "x86";
+      break;
+    case PROCESSOR_ARCHITECTURE_ARM:
+      facts.architecture = "ARM";
+      break;
+#ifdef PROCESSOR_ARCHITECTURE_ARM64
+    case PROCESSOR_ARCHITECTURE_ARM64:
+      facts.architecture = "ARM64";
+      break;
+#endif
+    default:
+      facts.architecture = "unknown";
+  }
+
+  const std::string product = registry_text(kCurrentVersion, "ProductName");
+  const std::string display = registry_text(kCurrentVersion, "DisplayVersion");
+  facts.os = product.empty() ? "Windows" : product;
+  if (!display.empty()) facts.os += " " + display;
+
+  // CurrentVersion stays "6.3" on later Windows; the build number tells.
+  const std::string build =
+      registry_text(kCurrentVersion, "CurrentBuildNumber");
+  facts.kernel = build.empty() ? "unknown" : "Windows NT build " + build;
+
+#if defined(__MINGW64_VERSION_STR)
+  facts.c_library = "MinGW-w64 " __MINGW64_VERSION_STR
+                    " runtime, linked into the program, on "
+#if defined(_UCRT)
+                    "the Universal C Runtime";
+#else
+                    "msvcrt.dll";
+#endif
+#elif defined(_MSC_VER)
+  facts.c_library =
+      "Microsoft C runtime (MSVC " + std::to_string(_MSC_VER) + ")";
+#else
+  facts.c_library = "unknown";
+#endif
+  return facts;
+}
+
+std::string load_average() { return "none (Windows keeps no load average)"; }
+
+std::string describe_signal(int status) {
+  char text[32];
+  std::snprintf(text, sizeof text, "status 0x%08lX",
+                static_cast<unsigned long>(static_cast<DWORD>(status)));
+  return text;
+}
+
+}  // namespace trigbench::series

@@ -1,0 +1,76 @@
+// trigbench-series: statistics over a series' rates.
+#include "statistics.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace trigbench::series {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+double operations(const RunResult& run) {
+  return 2.0 * static_cast<double>(run.operations_to_perform);
+}
+
+// Each reading of the clock is cut to a whole second, so a timed run
+// measured as s seconds lasted more than s - 1 and less than s + 1; its true
+// rate lies between these two.
+double lowest_rate(const RunResult& run) {
+  return operations(run) / static_cast<double>(run.seconds + 1);
+}
+
+double highest_rate(const RunResult& run) {
+  return run.seconds > 1
+             ? operations(run) / static_cast<double>(run.seconds - 1)
+             : kInfinity;
+}
+
+}  // namespace
+
+double median(std::vector<std::uint64_t> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  if (values.size() % 2 == 1) return static_cast<double>(values[middle]);
+  return (static_cast<double>(values[middle - 1]) +
+          static_cast<double>(values[middle])) /
+         2.0;
+}
+
+SeriesSummary summarise(const std::vector<RunResult>& runs) {
+  const auto by_rate = [](const RunResult& a, const RunResult& b) {
+    return a.rate < b.rate;
+  };
+  const RunResult& slowest =
+      *std::min_element(runs.begin(), runs.end(), by_rate);
+  const RunResult& fastest =
+      *std::max_element(runs.begin(), runs.end(), by_rate);
+
+  SeriesSummary summary;
+  std::vector<std::uint64_t> rates;
+  double greatest_lowest = 0;
+  double least_highest = kInfinity;
+  for (const RunResult& run : runs) {
+    rates.push_back(run.rate);
+    greatest_lowest = std::max(greatest_lowest, lowest_rate(run));
+    least_highest = std::min(least_highest, highest_rate(run));
+  }
+  summary.minimum = slowest.rate;
+  summary.maximum = fastest.rate;
+  summary.median = median(rates);
+  summary.spread_percent = 100.0 * (static_cast<double>(fastest.rate) /
+                                        static_cast<double>(slowest.rate) -
+                                    1.0);
+  // The fastest run's rate may be s/(s+1) of its true one, the slowest's
+  // s/(s-1): their product is the ratio whole seconds alone can produce.
+  const auto fast_s = static_cast<double>(fastest.seconds);
+  const auto slow_s = static_cast<double>(slowest.seconds);
+  summary.explained_percent =
+      slowest.seconds > 1
+          ? 100.0 * ((fast_s + 1.0) / fast_s * slow_s / (slow_s - 1.0) - 1.0)
+          : kInfinity;
+  summary.within_precision = greatest_lowest < least_highest;
+  return summary;
+}
+
+}  // namespace trigbench::series

@@ -1,0 +1,34 @@
+// trigbench-series: the minimum, median and maximum of a series of runs,
+// and whether their spread is more than whole seconds explain.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "report_reading.h"
+
+namespace trigbench::series {
+
+// The median of `values`: the middle one, or the mean of the two middle
+// ones for an even count. REQUIRES: !values.empty().
+double median(std::vector<std::uint64_t> values);
+
+struct SeriesSummary {
+  std::uint64_t minimum = 0;
+  double median = 0;
+  std::uint64_t maximum = 0;
+  // How far the fastest run's rate lies above the slowest's, in per cent of
+  // the slowest.
+  double spread_percent = 0;
+  // The spread that the timed runs' whole seconds alone can explain between
+  // the slowest and the fastest run; infinite when a timed run lasted 1 s.
+  double explained_percent = 0;
+  // Whether one true rate fits every run: each run's timed run lasted
+  // between a second less and a second more than its whole seconds say.
+  bool within_precision = true;
+};
+
+// REQUIRES: !runs.empty() and every run's rate and seconds > 0.
+SeriesSummary summarise(const std::vector<RunResult>& runs);
+
+}  // namespace trigbench::series

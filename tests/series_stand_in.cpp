@@ -1,0 +1,124 @@
+// A stand-in for trigbench in trigbench-series' tests: each start takes the
+// first line of the script file named by TRIGBENCH_STAND_IN_SCRIPT (and
+// writes the rest back), and does what it says:
+//   report RATE COUNT   a complete report with that rate and operation count
+//   exit STATUS         the report's first lines, then exit with STATUS
+//   hang                the report's first lines, then wait ten minutes
+//   garbled             text that is no report, exit status 0
+// Each start appends "cores=C,... pid=P" to TRIGBENCH_STAND_IN_LOG: the
+// cores it may run on and its process id.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#include <unistd.h>
+#endif
+
+#include "report.h"
+
+namespace {
+
+std::string allowed_cores() {
+  std::string cores;
+#ifdef _WIN32
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &process, &system);
+  for (unsigned core = 0; core < 8 * sizeof process; ++core) {
+    if (process & (static_cast<DWORD_PTR>(1) << core)) {
+      cores += (cores.empty() ? "" : ",") + std::to_string(core);
+    }
+  }
+#else
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  sched_getaffinity(0, sizeof set, &set);
+  for (std::size_t core = 0; core < CPU_SETSIZE; ++core) {
+    if (CPU_ISSET(core, &set))
+      cores += (cores.empty() ? "" : ",") + std::to_string(core);
+  }
+#endif
+  return cores;
+}
+
+long process_id() {
+#ifdef _WIN32
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+void first_lines(std::ostream& out, std::uint64_t count) {
+  trigbench::write_banner(out);
+  trigbench::write_generated(out, 40000);
+  trigbench::write_calibration_start(out);
+  trigbench::write_operation_count(out, count);
+  trigbench::write_timed_run_start(out);
+}
+
+}  // namespace
+
+int main() {
+  const char* script_path = std::getenv("TRIGBENCH_STAND_IN_SCRIPT");
+  const char* log_path = std::getenv("TRIGBENCH_STAND_IN_LOG");
+  if (!script_path || !log_path) {
+    std::cerr << "series_stand_in: set TRIGBENCH_STAND_IN_SCRIPT and _LOG\n";
+    return 2;
+  }
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(script_path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  if (lines.empty()) {
+    std::cerr << "series_stand_in: the script has no line left\n";
+    return 2;
+  }
+  {
+    std::ofstream rest(script_path, std::ios::trunc);
+    for (std::size_t i = 1; i < lines.size(); ++i) rest << lines[i] << '\n';
+    std::ofstream log(log_path, std::ios::app);
+    log << "cores=" << allowed_cores() << " pid=" << process_id() << '\n';
+  }
+  std::istringstream words(lines.front());
+  std::string action;
+  words >> action;
+  if (action == "report") {
+    std::uint64_t rate = 0;
+    std::uint64_t count = 0;
+    words >> rate >> count;
+    first_lines(std::cout, count);
+    trigbench::write_empty_line(std::cout);
+    for (std::uint64_t row = 0; row < trigbench::kReferenceRowCount; ++row) {
+      trigbench::write_reference_row(std::cout, row);
+    }
+    trigbench::write_empty_line(std::cout);
+    trigbench::write_rate(std::cout, rate);
+    trigbench::write_closing_advice(std::cout);
+    return 0;
+  }
+  if (action == "exit") {
+    int status = 1;
+    words >> status;
+    first_lines(std::cout, 1000);
+    return status;
+  }
+  if (action == "hang") {
+    first_lines(std::cout, 1000);
+    std::this_thread::sleep_for(std::chrono::minutes(10));
+    return 0;
+  }
+  std::cout << "Segmentation fault? Not a report at all.\n";
+  return 0;
+}
