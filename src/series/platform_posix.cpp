@@ -190,7 +190,11 @@ RunOutcome run_pinned(const std::string& program, int core,
     if (sched_setaffinity(0, sizeof set, &set) != 0)
       child_fails(report_pipe[1], 'p');
 #else
+    // No way to pin a process to a core here: a run that claimed to be
+    // pinned would not be, so none starts.
     static_cast<void>(core);
+    errno = ENOTSUP;
+    child_fails(report_pipe[1], 'p');
 #endif
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
