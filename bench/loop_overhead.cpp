@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "benchmark_state.h"
@@ -192,9 +195,43 @@ BENCHMARK(BareCalibrationSweep);
 BENCHMARK(ProgramTimedPasses);
 BENCHMARK(ReferenceTimedPasses);
 BENCHMARK(BareTimedPasses);
-BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_reference, true)->MinTime(2);
-BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_bare, false)->MinTime(2);
-BENCHMARK_CAPTURE(PairedTimedPasses, vs_reference, true)->MinTime(2);
-BENCHMARK_CAPTURE(PairedTimedPasses, vs_bare, false)->MinTime(2);
 
-BENCHMARK_MAIN();
+// The paired benchmarks run for at least 2 seconds each, or for the seconds
+// that --paired_min_time=SECONDS gives: the loop cost check runs them for
+// less, to fit in a test's time.
+int main(int argc, char** argv) {
+  double paired_min_time = 2;
+  const std::string flag = "--paired_min_time=";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.compare(0, flag.size(), flag) == 0) {
+      paired_min_time = std::atof(argument.c_str() + flag.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (!(paired_min_time > 0)) {
+    std::fprintf(stderr, "loop_overhead: --paired_min_time needs seconds\n");
+    return 1;
+  }
+  for (const bool reference : {true, false}) {
+    benchmark::RegisterBenchmark(reference
+                                     ? "PairedCalibrationSweep/vs_reference"
+                                     : "PairedCalibrationSweep/vs_bare",
+                                 PairedCalibrationSweep, reference)
+        ->MinTime(paired_min_time);
+  }
+  for (const bool reference : {true, false}) {
+    benchmark::RegisterBenchmark(reference ? "PairedTimedPasses/vs_reference"
+                                           : "PairedTimedPasses/vs_bare",
+                                 PairedTimedPasses, reference)
+        ->MinTime(paired_min_time);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
