@@ -23,18 +23,21 @@ import tempfile
 
 SKIP = 77
 
-# Instructions per pass outside the C library, the most each program loop
-# may execute: today's counts, in Release builds (-O3) for Linux with glibc
-# 2.36. Keyed by compiler, its major version and the processor, which is
-# what decides the loops' machine code. An extra instruction per pass fails.
-INSTRUCTION_LIMITS = {
+# Instructions per pass outside the C library that each program loop
+# executes today, in Release builds (-O3) for Linux with glibc 2.36, keyed
+# by what decides the loops' machine code: the compiler, its major version
+# and the processor. Counts are exact, so each is both limits: one more
+# instruction per pass (a store, a fence's or a division's) fails, and so
+# does one fewer, since the loops must never change what a pass does.
+INSTRUCTION_COUNTS = {
     # (CMAKE_CXX_COMPILER_ID, major version, CMAKE_SYSTEM_PROCESSOR):
-    #     {loop: most instructions per pass}
+    #     {loop: instructions per pass}
     ("GNU", "12", "x86_64"): {"calibration": 21, "timed": 29},
     ("Clang", "14", "x86_64"): {"calibration": 23, "timed": 29},
 }
-# Where the table has no entry, a program loop may execute at most this many
-# instructions per pass more than its reference loop: the program's 64-bit
+# Everywhere, a program loop may execute no fewer instructions per pass than
+# its reference loop, the plainest form of a pass. Where the table has no
+# entry, it may execute at most this many more: the program's 64-bit
 # counters and the check that the index fits in 32 bits take 4 to 7 with
 # the compilers in the table.
 RELATIVE_MARGIN = 8
@@ -152,7 +155,7 @@ def check_instructions(args):
 
     key = (args.compiler_id, args.compiler_version.split(".")[0],
            args.processor)
-    limits = INSTRUCTION_LIMITS.get(key)
+    today = INSTRUCTION_COUNTS.get(key)
     where = " ".join(key)
     print(f"Instructions per pass outside the C library ({where}, "
           f"{args.passes} passes of each loop):")
@@ -160,33 +163,33 @@ def check_instructions(args):
     for loop in LOOPS:
         program = counts[("program", loop)]
         reference = counts[("reference", loop)]
-        print(f"  {loop}: program {program:.2f}, reference {reference:.2f}")
+        print(f"  {loop}: program {program:.2f} (today: "
+              f"{today[loop] if today else 'unknown'}), reference "
+              f"{reference:.2f}")
         # Whole instructions: the fraction is the loop's entry and exit,
         # spread over the passes.
         program, reference = round(program), round(reference)
+        what = (f"the program's {loop} loop executes {program} "
+                "instructions per pass")
         if program < reference:
+            failures.append(f"{what}, fewer than the reference loop's "
+                            f"{reference}: a pass has lost some of its work")
+        if today and program != today[loop]:
             failures.append(
-                f"the program's {loop} loop executes {program} instructions "
-                f"per pass, fewer than the reference loop's {reference}: a "
-                "pass has lost some of its work")
-        if limits:
-            limit, what = limits[loop], f"the limit for {where}"
-        else:
-            limit = reference + RELATIVE_MARGIN
-            what = (f"the reference loop's {reference} + {RELATIVE_MARGIN} "
-                    f"(no limit known for {where})")
-        if program > limit:
+                f"{what}, {'more' if program > today[loop] else 'fewer'} "
+                f"than today's {today[loop]} for {where}")
+        if not today and program > reference + RELATIVE_MARGIN:
             failures.append(
-                f"the program's {loop} loop executes {program} instructions "
-                f"per pass, more than {limit}, {what}")
-    if not limits:
-        print(f"  no limits known for {where}: only the reference loop "
-              f"bounds the counts, from below and at +{RELATIVE_MARGIN}")
+                f"{what}, more than the reference loop's {reference} + "
+                f"{RELATIVE_MARGIN} (no counts known for {where})")
+    if not today:
+        print(f"  no counts known for {where}: only the reference loop "
+              f"bounds them, from below and at +{RELATIVE_MARGIN}")
     for failure in failures:
         print(f"FAILED: {failure}")
     if failures:
         print("If a change to the loops or the build is meant to change "
-              "these counts, measure anew and update INSTRUCTION_LIMITS in "
+              "these counts, measure anew and update INSTRUCTION_COUNTS in "
               "bench/loop_cost.py.")
     return 1 if failures else 0
 
