@@ -205,10 +205,11 @@ def check_time(args):
         print(run.stdout, run.stderr)
         print(f"FAILED: loop_overhead ended with status {run.returncode}")
         return 1
-    results = {b["name"].split("/")[0]: b["program_vs_baseline_%"]
+    # Processor time, which a busy machine's waits for the core leave out.
+    results = {b["name"].split("/")[0]: b["program_vs_baseline_cpu_%"]
                for b in json.loads(run.stdout)["benchmarks"]}
-    print("Program loop against reference loop, median time ratio - 1 "
-          f"(limit +-{TIME_LIMIT_PERCENT} %):")
+    print("Program loop against reference loop, median ratio of processor "
+          f"times - 1 (limit +-{TIME_LIMIT_PERCENT} %):")
     failures = []
     for name in ("PairedCalibrationSweep", "PairedTimedPasses"):
         if name not in results:

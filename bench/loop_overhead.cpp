@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -130,35 +131,49 @@ void ReferenceTimedPasses(benchmark::State& state) {
   count_passes(state);
 }
 
+// The median of `ratios` - 1, in per cent.
+double median_percent(std::vector<double>& ratios) {
+  const auto middle =
+      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return 100 * (*middle - 1);
+}
+
 // Runs `program` and `baseline` back to back each iteration and reports, as
 // "program_vs_baseline_%", how much longer the program's loop took: the
 // median over iterations of program time / baseline time - 1, in per cent.
-// Negative: the program's loop is the faster.
+// Negative: the program's loop is the faster. "program_vs_baseline_cpu_%"
+// is the same in processor time (std::clock), which leaves out the time
+// the process waits while other work has the core: on a busy machine, that
+// wait lands in one loop of a pair and not the other.
 template <class Program, class Baseline>
 void paired(benchmark::State& state, Program program, Baseline baseline) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ratios;
+  std::vector<double> ratios, cpu_ratios;
   bool program_first = true;
   for (auto _ : state) {
     Clock::duration program_time{}, baseline_time{};
+    std::clock_t program_cpu = 0, baseline_cpu = 0;
     for (int turn = 0; turn < 2; ++turn) {
       const bool run_program = (turn == 0) == program_first;
       const Clock::time_point start = Clock::now();
+      const std::clock_t cpu_start = std::clock();
       if (run_program) {
         program();
       } else {
         baseline();
       }
+      (run_program ? program_cpu : baseline_cpu) = std::clock() - cpu_start;
       (run_program ? program_time : baseline_time) = Clock::now() - start;
     }
     ratios.push_back(std::chrono::duration<double>(program_time).count() /
                      std::chrono::duration<double>(baseline_time).count());
+    cpu_ratios.push_back(static_cast<double>(program_cpu) /
+                         static_cast<double>(baseline_cpu));
     program_first = !program_first;
   }
-  const auto middle =
-      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-  std::nth_element(ratios.begin(), middle, ratios.end());
-  state.counters["program_vs_baseline_%"] = 100 * (*middle - 1);
+  state.counters["program_vs_baseline_%"] = median_percent(ratios);
+  state.counters["program_vs_baseline_cpu_%"] = median_percent(cpu_ratios);
 }
 
 void PairedCalibrationSweep(benchmark::State& state, bool reference) {
