@@ -1,12 +1,15 @@
-// trigbench-series: Linux and other POSIX systems. Each run is a fork()ed
-// child that pins itself and then exec()s the benchmark; interrupts are
-// held blocked and taken with sigwaitinfo(), so none can slip in between a
-// check and a wait.
+// trigbench-series: Linux and other POSIX systems. Each run is started with
+// posix_spawn() while this program is pinned to the run's core, so the run
+// is pinned from its first instruction; interrupts are held blocked and
+// taken with sigtimedwait(), so none can slip in between a check and a wait.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sched.h>
@@ -24,6 +27,8 @@
 #include <string>
 
 #include "platform.h"
+
+extern char** environ;
 
 namespace trigbench::series {
 namespace {
@@ -97,19 +102,6 @@ std::string c_library() {
 
 std::string error_text(int error) { return std::strerror(error); }
 
-// Says, in the child, why it could not become the benchmark: a stage letter
-// and errno, through the pipe that exec() closes.
-[[noreturn]] void child_fails(int pipe_fd, char stage) {
-  const int error = errno;
-  char message[1 + sizeof error];
-  message[0] = stage;
-  std::memcpy(message + 1, &error, sizeof error);
-  if (write(pipe_fd, message, sizeof message) < 0) {
-    // The parent then sees the child end with status 127.
-  }
-  _exit(127);
-}
-
 }  // namespace
 
 std::vector<int> usable_cores() {
@@ -171,64 +163,70 @@ RunOutcome run_pinned(const std::string& program, int core,
     outcome.message = "cannot write " + output_path + ": " + error_text(errno);
     return outcome;
   }
-  int report_pipe[2];
-  if (pipe(report_pipe) != 0 ||
-      fcntl(report_pipe[0], F_SETFD, FD_CLOEXEC) != 0 ||
-      fcntl(report_pipe[1], F_SETFD, FD_CLOEXEC) != 0) {
-    outcome.message = "cannot make a pipe: " + error_text(errno);
-    close(output);
-    return outcome;
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report_pipe[0]);
-    if (dup2(output, STDOUT_FILENO) < 0) child_fails(report_pipe[1], 'o');
+  // posix_spawn rather than fork: the run gets its output and the signal
+  // mask this program started with, and an exec that fails is reported here.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &mask_before);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // The run is pinned from its first instruction: it inherits this
+  // program's cores, narrowed to one while it starts. Whether the program
+  // can be started is asked first, as well: where vfork() is only emulated
+  // (qemu-user), a failed exec shows only as an exit status of 127.
+  struct stat file;
+  int error = stat(program.c_str(), &file) != 0    ? errno
+              : !S_ISREG(file.st_mode)             ? EACCES
+              : access(program.c_str(), X_OK) != 0 ? errno
+                                                   : 0;
+  pid_t child = -1;
+  if (error != 0) {
+    outcome.message = "cannot start it: " + error_text(error);
+  } else {
 #if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(static_cast<std::size_t>(core), &set);
-    if (sched_setaffinity(0, sizeof set, &set) != 0)
-      child_fails(report_pipe[1], 'p');
+    cpu_set_t own_cores;
+    CPU_ZERO(&own_cores);
+    sched_getaffinity(0, sizeof own_cores, &own_cores);
+    cpu_set_t one_core;
+    CPU_ZERO(&one_core);
+    CPU_SET(static_cast<std::size_t>(core), &one_core);
+    error = sched_setaffinity(0, sizeof one_core, &one_core) == 0 ? 0 : errno;
 #else
     // No way to pin a process to a core here: a run that claimed to be
     // pinned would not be, so none starts.
-    static_cast<void>(core);
-    errno = ENOTSUP;
-    child_fails(report_pipe[1], 'p');
+    error = ENOTSUP;
 #endif
-    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
-    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    execv(program.c_str(), arguments);
-    child_fails(report_pipe[1], 'x');
+    if (error != 0) {
+      outcome.message = "cannot pin it to core " + std::to_string(core) + ": " +
+                        error_text(error);
+    } else {
+      char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+      error = posix_spawn(&child, program.c_str(), &actions, &attributes,
+                          arguments, environ);
+#if defined(__linux__)
+      sched_setaffinity(0, sizeof own_cores, &own_cores);
+#endif
+      if (error != 0) outcome.message = "cannot start it: " + error_text(error);
+    }
   }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   close(output);
-  close(report_pipe[1]);
-  if (child < 0) {
-    outcome.message = "cannot start a process: " + error_text(errno);
-    close(report_pipe[0]);
-    return outcome;
-  }
-  char message[1 + sizeof(int)];
-  ssize_t got;
-  do {
-    got = read(report_pipe[0], message, sizeof message);
-  } while (got < 0 && errno == EINTR);
-  close(report_pipe[0]);
-  if (got == static_cast<ssize_t>(sizeof message)) {
-    int error;
-    std::memcpy(&error, message + 1, sizeof error);
-    waitpid(child, nullptr, 0);
-    const char* what = message[0] == 'p'   ? "cannot pin it to core "
-                       : message[0] == 'o' ? "cannot give it its output"
-                                           : "cannot start it";
-    outcome.message = what + (message[0] == 'p' ? std::to_string(core) : "") +
-                      ": " + error_text(error);
-    return outcome;
-  }
+  if (error != 0) return outcome;
 
   for (;;) {
+    // Woken at once by the run's end or an interrupt, and four times a
+    // second besides: some emulators (qemu-i386) never hand a held signal
+    // to this wait, though they keep it pending.
     siginfo_t info;
-    const int signal = sigwaitinfo(&held_signals, &info);
+    timespec quarter_second{0, 250000000};
+    int signal = sigtimedwait(&held_signals, &info, &quarter_second);
+    if (signal != SIGINT && signal != SIGTERM) {
+      const int asked = interrupt_received();
+      signal = asked != 0 ? asked - 128 : 0;
+    }
     if (signal == SIGINT || signal == SIGTERM) {
       kill(child, signal);
       while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
