@@ -17,6 +17,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "benchmark_state.h"
@@ -127,35 +131,49 @@ void ReferenceTimedPasses(benchmark::State& state) {
   count_passes(state);
 }
 
+// The median of `ratios` - 1, in per cent.
+double median_percent(std::vector<double>& ratios) {
+  const auto middle =
+      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return 100 * (*middle - 1);
+}
+
 // Runs `program` and `baseline` back to back each iteration and reports, as
 // "program_vs_baseline_%", how much longer the program's loop took: the
 // median over iterations of program time / baseline time - 1, in per cent.
-// Negative: the program's loop is the faster.
+// Negative: the program's loop is the faster. "program_vs_baseline_cpu_%"
+// is the same in processor time (std::clock), which leaves out the time
+// the process waits while other work has the core: on a busy machine, that
+// wait lands in one loop of a pair and not the other.
 template <class Program, class Baseline>
 void paired(benchmark::State& state, Program program, Baseline baseline) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ratios;
+  std::vector<double> ratios, cpu_ratios;
   bool program_first = true;
   for (auto _ : state) {
     Clock::duration program_time{}, baseline_time{};
+    std::clock_t program_cpu = 0, baseline_cpu = 0;
     for (int turn = 0; turn < 2; ++turn) {
       const bool run_program = (turn == 0) == program_first;
       const Clock::time_point start = Clock::now();
+      const std::clock_t cpu_start = std::clock();
       if (run_program) {
         program();
       } else {
         baseline();
       }
+      (run_program ? program_cpu : baseline_cpu) = std::clock() - cpu_start;
       (run_program ? program_time : baseline_time) = Clock::now() - start;
     }
     ratios.push_back(std::chrono::duration<double>(program_time).count() /
                      std::chrono::duration<double>(baseline_time).count());
+    cpu_ratios.push_back(static_cast<double>(program_cpu) /
+                         static_cast<double>(baseline_cpu));
     program_first = !program_first;
   }
-  const auto middle =
-      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-  std::nth_element(ratios.begin(), middle, ratios.end());
-  state.counters["program_vs_baseline_%"] = 100 * (*middle - 1);
+  state.counters["program_vs_baseline_%"] = median_percent(ratios);
+  state.counters["program_vs_baseline_cpu_%"] = median_percent(cpu_ratios);
 }
 
 void PairedCalibrationSweep(benchmark::State& state, bool reference) {
@@ -192,9 +210,43 @@ BENCHMARK(BareCalibrationSweep);
 BENCHMARK(ProgramTimedPasses);
 BENCHMARK(ReferenceTimedPasses);
 BENCHMARK(BareTimedPasses);
-BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_reference, true)->MinTime(2);
-BENCHMARK_CAPTURE(PairedCalibrationSweep, vs_bare, false)->MinTime(2);
-BENCHMARK_CAPTURE(PairedTimedPasses, vs_reference, true)->MinTime(2);
-BENCHMARK_CAPTURE(PairedTimedPasses, vs_bare, false)->MinTime(2);
 
-BENCHMARK_MAIN();
+// The paired benchmarks run for at least 2 seconds each, or for the seconds
+// that --paired_min_time=SECONDS gives: the loop cost check runs them for
+// less, to fit in a test's time.
+int main(int argc, char** argv) {
+  double paired_min_time = 2;
+  const std::string flag = "--paired_min_time=";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.compare(0, flag.size(), flag) == 0) {
+      paired_min_time = std::atof(argument.c_str() + flag.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (!(paired_min_time > 0)) {
+    std::fprintf(stderr, "loop_overhead: --paired_min_time needs seconds\n");
+    return 1;
+  }
+  for (const bool reference : {true, false}) {
+    benchmark::RegisterBenchmark(reference
+                                     ? "PairedCalibrationSweep/vs_reference"
+                                     : "PairedCalibrationSweep/vs_bare",
+                                 PairedCalibrationSweep, reference)
+        ->MinTime(paired_min_time);
+  }
+  for (const bool reference : {true, false}) {
+    benchmark::RegisterBenchmark(reference ? "PairedTimedPasses/vs_reference"
+                                           : "PairedTimedPasses/vs_bare",
+                                 PairedTimedPasses, reference)
+        ->MinTime(paired_min_time);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -11,7 +11,8 @@ program and not the ones it starts, each program started is a small shell
 script that runs it under the emulator.
 
 Usage: series_end_to_end.py --series EXE --stand-in EXE --trigbench EXE
-           --scripted EXE --golden DIR --version V [--probe LIB]
+           --scripted EXE --golden DIR --version V --download-kind KIND
+           [--probe LIB]
            [--emulator CMD] [--windows] CASE
 """
 import argparse
@@ -335,7 +336,7 @@ def case_real_program(args):
     facts = dict(line.split(": ", 1) for line in read(args, "real", "run-1.facts").splitlines())
     if command_program == "":
         check(facts["trigbench_version"] == args.version and
-              facts["download_kind"] == "source build" and
+              facts["download_kind"] == args.download_kind and
               facts["c_library"].startswith("GNU C library "), f"facts {facts}")
 
 
@@ -350,7 +351,7 @@ CASES = {
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--series", "--stand-in", "--trigbench", "--scripted", "--golden",
-                   "--version"):
+                   "--version", "--download-kind"):
         parser.add_argument(option, required=True)
     parser.add_argument("--probe")
     parser.add_argument("--emulator")
