@@ -2,6 +2,9 @@
 // timing cosine and sine evaluations. Takes no input; ignores its arguments.
 #include <csignal>
 #include <iostream>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "millisecond_clock.h"
 #include "pseudo_random.h"
@@ -11,6 +14,13 @@
 namespace {
 // Made ready before main() starts the run, as the clock's origin is.
 trigbench::PseudoRandom generator = trigbench::startup_generator();
+
+#ifdef __linux__
+// The first process of a PID namespace (a container's entrypoint) gets no
+// signal it has not set a handler for: there, interrupt and termination
+// end the run as they end it anywhere else.
+extern "C" void end_run(int signal_number) { _exit(128 + signal_number); }
+#endif
 }  // namespace
 
 int main() {
@@ -18,6 +28,12 @@ int main() {
   // A reader that goes away must not kill the run: the write fails, the
   // stream goes quiet, and the run still ends with status 0.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef __linux__
+  if (getpid() == 1) {
+    std::signal(SIGINT, end_run);
+    std::signal(SIGTERM, end_run);
+  }
 #endif
   const trigbench::Platform system = {trigbench::read_steady_clock_ms,
                                       trigbench::new_sample_array,
