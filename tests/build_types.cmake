@@ -21,11 +21,11 @@ function(loop_compile_command folder)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "ninja -t commands failed in ${folder}")
     endif()
-    string(REGEX MATCH "[^\n]*-c [^\n]*/src/measured_loops\\.cpp\n" command
+    string(REGEX MATCH "[^\n]*-c [^\n]*/src/measured_loops\\.cpp[^\n]*\n" command
            "${commands}")
   else()
     file(STRINGS ${folder}/compile_commands.json command
-         REGEX "-c [^ ]*/src/measured_loops\\.cpp")
+         REGEX "-c [^\n]*/src/measured_loops\\.cpp")
   endif()
   if(NOT command)
     message(FATAL_ERROR "no compile command for measured_loops.cpp in ${folder}")

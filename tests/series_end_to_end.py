@@ -295,6 +295,10 @@ def case_real_program(args):
     env = {}
     if args.probe and not args.windows:
         name, ns = "report_200us_per_pass.txt", "200000"
+        # LD_PRELOAD takes no path with a space, as the build's may have:
+        # the probe is preloaded from the scratch folder.
+        shutil.copy(args.probe, args.scratch)
+        args.probe = os.path.join(args.scratch, os.path.basename(args.probe))
         probe_env = [f"TRIGBENCH_PROBE_NS_PER_PASS={ns}\n", "export TRIGBENCH_PROBE_NS_PER_PASS\n"]
         if args.emulator:
             program = startable(args, args.trigbench, "trigbench-under-emulator",
