@@ -20,9 +20,10 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS trigbench trigbench-series RUNTIME DESTINATION .)
   install(FILES ${windows_documents} DESTINATION .)
-  # strip, as CPack runs it, stamps a program's header with SOURCE_DATE_EPOCH (the commit's time,
-  # or the release date where there is no git): stripped again with none, the programs are the
-  # same bytes from any build of the source, linked without one (--no-insert-timestamp).
+  # strip, as an install with --strip runs it (cpack's and the release's), stamps a program's
+  # header with SOURCE_DATE_EPOCH (the commit's time, or the release date where there is no
+  # git): stripped again with none, the programs are the same bytes from any build of the
+  # source, linked without one (--no-insert-timestamp).
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       foreach(program trigbench.exe trigbench-series.exe)
