@@ -2,6 +2,7 @@
 // core, keeps each report with the facts that make it comparable, and
 // prints the minimum, median and maximum of the rates.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -80,67 +82,132 @@ std::string percent_text(double percent) {
   return text;
 }
 
-bool read_file(const std::string& path, std::string& text) {
+// The system's reason for the failure of the call just made.
+std::string reason(int error_number) {
+  if (error_number == 0) return "the system gives no reason";
+  return std::generic_category().message(error_number);
+}
+
+// A file that exists and is a folder, or whose status cannot be had, is
+// no file to read or write; `error` says why.
+bool is_no_file(const std::string& path, std::string& error) {
+  std::error_code code;
+  const fs::file_status status = fs::status(path, code);
+  if (code && status.type() != fs::file_type::not_found) {
+    error = code.message();
+    return true;
+  }
+  if (status.type() == fs::file_type::directory) {
+    error = std::make_error_code(std::errc::is_a_directory).message();
+    return true;
+  }
+  return false;
+}
+
+bool read_file(const std::string& path, std::string& text, std::string& error) {
+  if (is_no_file(path, error)) return false;
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    error = reason(errno);
+    return false;
+  }
   text.assign(std::istreambuf_iterator<char>(in),
               std::istreambuf_iterator<char>());
+  if (in.bad()) error = reason(errno);
   return !in.bad();
 }
 
-bool write_file(const std::string& path, const std::string& text, bool append) {
+bool write_file(const std::string& path, const std::string& text, bool append,
+                std::string& error) {
+  if (is_no_file(path, error)) return false;
+  errno = 0;
   std::ofstream out(
       path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   out << text;
   out.close();
+  if (!out) error = reason(errno);
   return static_cast<bool>(out);
 }
 
-// A CSV file that can take this program's records: new, empty, or one that
-// starts with its header.
-bool check_table_file(const std::string& path, bool& has_header,
-                      std::string& error) {
-  std::string text;
-  has_header = false;
-  if (!fs::exists(path)) return true;
-  if (!read_file(path, text)) {
-    error = "cannot read " + path;
-    return false;
-  }
-  if (text.empty()) return true;
-  const auto records = parse_csv(text, error);
-  if (!records || records->empty() || records->front() != run_table_columns()) {
-    error = path +
-            " is not a table of trigbench-series: its first record is not the"
-            " header this version writes";
-    return false;
-  }
-  has_header = true;
-  return true;
+// Standard output, flushed; false, with a message on standard error, when
+// it cannot be written (a full disk, a closed output).
+bool flushed_stdout() {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return true;
+  std::cerr << "trigbench-series: cannot write to standard output: "
+            << reason(errno) << '\n';
+  return false;
 }
 
-// The folder for the reports: made, and empty.
+// The table `path` as --csv appends to it: readable and open for appending
+// (made, empty, if missing), and one whose columns take this version's
+// records. `made` says whether it was made here.
+std::optional<TableForAppending> open_table(const std::string& path, bool& made,
+                                            std::string& error) {
+  std::string text;
+  std::error_code code;
+  made = false;
+  if (fs::status(path, code).type() == fs::file_type::not_found) {
+    if (!write_file(path, "", true, error)) {
+      error = "cannot make the table " + path + ": " + error;
+      return std::nullopt;
+    }
+    made = true;
+    return TableForAppending{};
+  }
+  if (!read_file(path, text, error)) {
+    error = "cannot read the table " + path + ": " + error;
+    return std::nullopt;
+  }
+  if (!write_file(path, "", true, error)) {
+    error = "cannot append to the table " + path + ": " + error;
+    return std::nullopt;
+  }
+  auto table = table_for_appending(text, TRIGBENCH_VERSION, error);
+  if (!table) error = path + ": " + error;
+  return table;
+}
+
+// The folder for the reports: made, empty, and one a report can be written
+// in.
 bool make_report_folder(const Options& options, std::string& folder, bool& made,
                         std::string& error) {
   std::error_code code;
   folder = options.out ? *options.out
                        : "trigbench-series-" + utc_time("%Y%m%d-%H%M%S");
   made = false;
-  if (fs::exists(folder, code)) {
-    if (!options.out || !fs::is_directory(folder, code) ||
-        !fs::is_empty(folder, code)) {
-      error = folder + " already exists" +
-              (options.out ? " and is not an empty folder"
-                           : "; start again in a moment");
-      return false;
-    }
-    return true;
-  }
-  if (!fs::create_directories(folder, code)) {
-    error = "cannot make the folder " + folder + ": " + code.message();
+  const fs::file_status status = fs::status(folder, code);
+  if (code && status.type() != fs::file_type::not_found) {
+    error = "cannot use the folder " + folder + ": " + code.message();
     return false;
   }
-  made = true;
+  if (status.type() != fs::file_type::not_found) {
+    if (!options.out || status.type() != fs::file_type::directory ||
+        !fs::is_empty(folder, code) || code) {
+      error = folder + " already exists" +
+              (code          ? ": " + code.message()
+               : options.out ? " and is not an empty folder"
+                             : "; start again in a moment");
+      return false;
+    }
+  } else if (!fs::create_directories(folder, code)) {
+    error = "cannot make the folder " + folder + ": " +
+            (code ? code.message() : reason(0));
+    return false;
+  } else {
+    made = true;
+  }
+  // The first run's partial report, made and removed again.
+  const std::string probe = (fs::path(folder) / "run-1.txt.partial").string();
+  if (!write_file(probe, "", false, error)) {
+    error = "cannot write in the folder " + folder + ": " + error;
+    if (made) fs::remove(folder, code);
+    made = false;
+    return false;
+  }
+  fs::remove(probe, code);
   return true;
 }
 
@@ -167,18 +234,28 @@ int run_series(const Options& options, const char* argv0) {
   const std::string not_beside = "unknown (--program names another)";
 
   std::string error;
-  bool csv_has_header = false;
-  if (options.csv && !check_table_file(*options.csv, csv_has_header, error)) {
-    return fail(error);
+  std::optional<TableForAppending> table;
+  bool table_made = false;
+  if (options.csv) {
+    table = open_table(*options.csv, table_made, error);
+    if (!table) return fail(error);
   }
+  // A folder or a table made for this series and left empty goes again.
+  const auto tidy_table = [&] {
+    std::error_code code;
+    if (table_made && fs::is_empty(*options.csv, code))
+      fs::remove(*options.csv, code);
+  };
   std::string folder;
   bool folder_made = false;
-  if (!make_report_folder(options, folder, folder_made, error))
+  if (!make_report_folder(options, folder, folder_made, error)) {
+    tidy_table();
     return fail(error);
-  // A folder made for this series and left empty goes again.
+  }
   const auto tidy = [&] {
     std::error_code code;
     if (folder_made && fs::is_empty(folder, code)) fs::remove(folder, code);
+    tidy_table();
   };
   const auto stop = [&](const std::string& message) {
     tidy();
@@ -189,8 +266,11 @@ int run_series(const Options& options, const char* argv0) {
   const MachineFacts machine = machine_facts();
   std::cout << "trigbench-series: " << options.runs
             << (options.runs == 1 ? " run" : " runs") << " of " << program
-            << ", pinned to core " << core << "; reports in " << folder
-            << std::endl;
+            << ", pinned to core " << core << "; reports in " << folder << '\n';
+  if (!flushed_stdout()) {
+    tidy();
+    return kExitFailure;
+  }
 
   std::vector<RunResult> results;
   for (int run = 1; run <= options.runs; ++run) {
@@ -243,7 +323,7 @@ int run_series(const Options& options, const char* argv0) {
     }
     std::string text;
     std::optional<RunResult> result;
-    if (read_file(partial, text)) result = read_report(text);
+    if (read_file(partial, text, error)) result = read_report(text);
     if (!result) {
       fs::rename(partial, base + ".unreadable", ignored);
       return stop("run " + std::to_string(run) + ": " + program +
@@ -259,88 +339,140 @@ int run_series(const Options& options, const char* argv0) {
       facts += run_table_columns()[i] + ": " + record[i] + '\n';
     }
     std::error_code renamed;
-    if (!write_file(base + ".facts", facts, false))
-      return stop("cannot write " + base + ".facts");
+    if (!write_file(base + ".facts", facts, false, error))
+      return stop("cannot write " + base + ".facts: " + error);
     fs::rename(partial, report, renamed);
     if (renamed)
       return stop("cannot rename " + partial + ": " + renamed.message());
-    if (options.csv) {
-      const std::string header =
-          csv_has_header ? "" : csv_record(run_table_columns());
-      if (!write_file(*options.csv, header + csv_record(record), true)) {
-        return stop("cannot append to " + *options.csv);
+    if (table) {
+      // A header for a table still to be started; a line break first for
+      // one whose last record has none, so no two records run together.
+      std::string appended = table->needs_line_break ? "\r\n" : "";
+      if (table->header.empty()) {
+        table->header = run_table_columns();
+        appended += csv_record(table->header);
       }
-      csv_has_header = true;
+      appended += csv_record(record_under(table->header, record));
+      if (!write_file(*options.csv, appended, true, error))
+        return stop("cannot append to " + *options.csv + ": " + error);
+      table->needs_line_break = false;
+      table_made = false;
     }
     results.push_back(*result);
     std::cout << "run " << run << " of " << options.runs << ": " << result->rate
               << " oper/sec, " << result->operations_to_perform
               << " operations to perform, timed run " << result->seconds << " s"
-              << std::endl;
+              << '\n';
+    if (!flushed_stdout()) return kExitFailure;
   }
 
   const SeriesSummary summary = summarise(results);
-  std::cout
-      << "minimum " << summary.minimum << ", median "
-      << rate_text(summary.median) << ", maximum " << summary.maximum
-      << " oper/sec\n"
-      << "spread: the fastest run is " << percent_text(summary.spread_percent)
-      << " above the slowest; whole seconds explain up to "
-      << percent_text(summary.explained_percent) << '\n'
-      << (summary.within_precision
-              ? "The runs agree within the report's precision of whole "
-                "seconds.\n"
-              : "The runs disagree more than the report's whole seconds "
-                "explain:"
-                " something changed the rate between runs (other work, the"
-                " processor's clock or temperature).\n")
-      << std::flush;
-  return 0;
+  std::cout << "minimum " << summary.minimum << ", median "
+            << rate_text(summary.median) << ", maximum " << summary.maximum
+            << " oper/sec\n";
+  if (!summary.has_verdict) {
+    std::cout << "One run gives no verdict on whether runs agree: use --runs 2"
+                 " or more for one.\n";
+    return flushed_stdout() ? 0 : kExitFailure;
+  }
+  std::cout << "median absolute deviation "
+            << rate_text(std::round(summary.median_absolute_deviation))
+            << " oper/sec ("
+            << percent_text(100.0 * summary.median_absolute_deviation /
+                            summary.median)
+            << " of the median)\n"
+            << "spread: the fastest run is "
+            << percent_text(summary.spread_percent) << " above the slowest";
+  // The figures of the two runs that decide the verdict.
+  if (results[summary.faster].rate == summary.maximum &&
+      results[summary.slower].rate == summary.minimum) {
+    std::cout << "; whole seconds explain up to ";
+  } else {
+    std::cout << "; run " << summary.faster + 1 << " is "
+              << percent_text(summary.pair_spread_percent) << " above run "
+              << summary.slower + 1 << ", where whole seconds explain up to ";
+  }
+  std::cout << percent_text(summary.explained_percent) << '\n'
+            << (summary.within_precision
+                    ? "The runs agree within the report's precision of whole "
+                      "seconds.\n"
+                    : "The runs disagree more than the report's whole seconds "
+                      "explain:"
+                      " something changed the rate between runs (other work,"
+                      " the processor's clock or temperature).\n");
+  return flushed_stdout() ? 0 : kExitFailure;
 }
 
-int print_summary(const std::vector<std::string>& files) {
+// `text` as a Markdown table's cell: its pipes and backslashes escaped, its
+// line breaks spaces.
+std::string markdown_cell(const std::string& text) {
+  std::string cell;
+  for (const char c : text) {
+    if (c == '|' || c == '\\') cell += '\\';
+    cell += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return cell;
+}
+
+int print_summary(const std::vector<std::string>& files, bool markdown) {
   std::vector<CsvRow> records;
   for (const std::string& file : files) {
     std::string text;
     std::string error;
-    if (!read_file(file, text)) return fail("cannot read " + file);
+    if (!read_file(file, text, error))
+      return fail("cannot read " + file + ": " + error);
     auto parsed = parse_csv(text, error);
     if (!parsed) return fail(file + ": " + error);
-    if (parsed->empty() || parsed->front() != run_table_columns()) {
-      return fail(file +
-                  ": not a table of trigbench-series (its first record is not"
-                  " the header)");
+    const auto first =
+        std::find_if_not(parsed->begin(), parsed->end(), is_blank);
+    if (first == parsed->end() || !is_header(*first)) {
+      return fail(file + ": not a table of trigbench-series (" +
+                  (first == parsed->end() ? "it is empty"
+                                          : "its first record is no header") +
+                  ")");
     }
     if (!summarise_by_machine(*parsed, error)) return fail(file + ": " + error);
     records.insert(records.end(), parsed->begin(), parsed->end());
   }
   std::string error;
   const auto machines = summarise_by_machine(records, error);
+  if (!machines) return fail(error);
   const auto column = [](std::ostream& out, int width) -> std::ostream& {
     return out << std::setw(width);
   };
-  column(std::cout, 4) << "runs" << ' ';
-  column(std::cout, 12) << "minimum" << ' ';
-  column(std::cout, 12) << "median" << ' ';
-  column(std::cout, 12) << "maximum"
-                        << "  machine\n";
+  if (markdown) {
+    std::cout << "| machine | runs | minimum | median | maximum | MAD |\n"
+              << "| --- | ---: | ---: | ---: | ---: | ---: |\n";
+  } else {
+    column(std::cout, 4) << "runs" << ' ';
+    column(std::cout, 12) << "minimum" << ' ';
+    column(std::cout, 12) << "median" << ' ';
+    column(std::cout, 12) << "maximum" << ' ';
+    column(std::cout, 10) << "MAD"
+                          << "  machine\n";
+  }
   for (const MachineSummary& machine : *machines) {
     const auto [low, high] =
         std::minmax_element(machine.rates.begin(), machine.rates.end());
+    const std::string middle = rate_text(median(machine.rates));
+    const std::string deviation =
+        rate_text(std::round(median_absolute_deviation(machine.rates)));
+    if (markdown) {
+      std::cout << "| " << markdown_cell(machine.machine) << " | "
+                << machine.rates.size() << " | " << *low << " | " << middle
+                << " | " << *high << " | " << deviation << " |\n";
+      continue;
+    }
     column(std::cout, 4) << machine.rates.size() << ' ';
     column(std::cout, 12) << *low << ' ';
-    column(std::cout, 12) << rate_text(median(machine.rates)) << ' ';
-    column(std::cout, 12) << *high << "  " << machine.machine << '\n';
+    column(std::cout, 12) << middle << ' ';
+    column(std::cout, 12) << *high << ' ';
+    column(std::cout, 10) << deviation << "  " << machine.machine << '\n';
   }
-  std::cout.flush();
-  return std::cout ? 0 : kExitFailure;
+  return flushed_stdout() ? 0 : kExitFailure;
 }
 
-}  // namespace
-}  // namespace trigbench::series
-
-int main(int argc, char** argv) {
-  using namespace trigbench::series;
+int run_program(int argc, char** argv) {
   std::string error;
   const auto options =
       parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -351,17 +483,31 @@ int main(int argc, char** argv) {
   }
   switch (options->action) {
     case Options::Action::kHelp:
-      std::cout << usage_text() << std::flush;
-      return 0;
+      std::cout << usage_text();
+      return flushed_stdout() ? 0 : kExitFailure;
     case Options::Action::kVersion:
       std::cout << "trigbench-series " TRIGBENCH_VERSION
-                   " (" TRIGBENCH_DOWNLOAD_KIND ")"
-                << std::endl;
-      return 0;
+                   " (" TRIGBENCH_DOWNLOAD_KIND ")\n";
+      return flushed_stdout() ? 0 : kExitFailure;
     case Options::Action::kSummary:
-      return print_summary(options->summary_files);
+      return print_summary(options->summary_files, options->markdown);
     case Options::Action::kSeries:
       break;
   }
   return run_series(*options, argc > 0 ? argv[0] : nullptr);
+}
+
+}  // namespace
+}  // namespace trigbench::series
+
+int main(int argc, char** argv) {
+  // Whatever goes wrong ends in a message and exit status 1, not an abort.
+  try {
+    return trigbench::series::run_program(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "trigbench-series: out of memory\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "trigbench-series: " << failure.what() << '\n';
+  }
+  return 1;
 }

@@ -4,14 +4,18 @@
 namespace trigbench::series {
 namespace {
 
-// A whole number from `first` to `last`, digits alone.
+// A whole number from `first` to `last`, digits alone (any number of them,
+// leading zeros among them).
 std::optional<int> number(const std::string& text, int first, int last) {
-  if (text.empty() || text.size() > 9 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    if (value > (last - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
-  const int value = std::stoi(text);
-  if (value < first || value > last) return std::nullopt;
+  if (value < first) return std::nullopt;
   return value;
 }
 
@@ -37,12 +41,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       options.action = Options::Action::kVersion;
       return options;
     }
+    if (name == "--markdown" && !value) {
+      options.markdown = true;
+      continue;
+    }
     if (name == "--summary") {
       options.action = Options::Action::kSummary;
       if (value) options.summary_files.push_back(*value);
-      options.summary_files.insert(options.summary_files.end(),
-                                   arguments.begin() + static_cast<long>(i) + 1,
-                                   arguments.end());
+      bool files_only = false;
+      for (++i; i < arguments.size(); ++i) {
+        if (!files_only && arguments[i] == "--markdown") {
+          options.markdown = true;
+        } else if (!files_only && arguments[i] == "--") {
+          files_only = true;
+        } else {
+          options.summary_files.push_back(arguments[i]);
+        }
+      }
       break;
     }
     if (name != "--runs" && name != "--core" && name != "--program" &&
@@ -84,6 +99,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       options.out = *value;
     }
   }
+  if (options.markdown && options.action != Options::Action::kSummary) {
+    error = "--markdown goes with --summary";
+    return std::nullopt;
+  }
   if (options.action == Options::Action::kSummary) {
     if (series_option) {
       error =
@@ -101,13 +120,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
 std::string usage_text() {
   return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
                         [--out DIR] [--csv FILE]
-       trigbench-series --summary FILE...
+       trigbench-series --summary [--markdown] FILE...
        trigbench-series --help | --version
 
 Runs trigbench N times, one run after another, each pinned to one processor
 core, and prints each run's rate as it ends, then the minimum, median and
-maximum of the rates and their spread, and whether the runs disagree more
-than the report's whole seconds explain.
+maximum of the rates, their median absolute deviation (the median of the
+rates' distances from their median: a spread that a run far off does not
+move) and how far the fastest lies above the slowest, and whether the runs
+disagree more than the report's whole seconds explain (one run gives no
+verdict).
 
   --runs N        how many runs (1 to 1000; 5 if not given)
   --core CORE     the core every run is pinned to (0, 1, ...); if not
@@ -118,11 +140,17 @@ than the report's whole seconds explain.
                   if not given, a new folder trigbench-series-DATE-TIME in
                   the current folder, named for the time (UTC) it starts
   --csv FILE      also append one record per run to FILE (CSV, RFC 4180),
-                  with a header record if FILE is new or empty
+                  with a header record if FILE is new or empty; a table of
+                  another version takes them in its own columns if it has
+                  every column this version writes, and is refused before
+                  the first run if it lacks one
   --summary FILE...
-                  read such CSV files (each, or all concatenated into one)
-                  and print one row per machine: runs, minimum, median and
-                  maximum rate
+                  read such CSV files, of any version (each, or several
+                  concatenated into one), and print one row per machine:
+                  runs, minimum, median and maximum rate, and the median
+                  absolute deviation
+  --markdown      with --summary: print it as a Markdown table, to paste
+                  into an issue or a wiki
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts
@@ -133,7 +161,10 @@ as the CSV header. A run that fails, or a report that cannot be read,
 stops the series with exit status 1 (an unreadable report is kept as
 run-N.unreadable); an interrupt stops the run under way and removes its
 partial report, with exit status 130 (Ctrl-C) or 143 (SIGTERM). Reports of
-the runs that ended before are kept.
+the runs that ended before are kept. Every path is checked before the
+first run: a folder that cannot be made or written, or a table that cannot
+be read or appended to, stops it at once with exit status 1, as does
+output that cannot be written.
 )";
 }
 

@@ -19,11 +19,13 @@ struct Options {
   std::optional<std::string> csv;
   std::optional<std::string> out;  // none: a new folder named for the time
   std::vector<std::string> summary_files;
+  bool markdown = false;  // --summary as a Markdown table
 };
 
 // The options of `arguments` (without the program's name), "--name VALUE"
-// or "--name=VALUE". Nothing, with `error` set, for a command line that
-// does not make sense.
+// or "--name=VALUE"; after --summary, every argument is a file but
+// --markdown, and "--" makes every one after it a file. Nothing, with `error`
+// set, for a command line that does not make sense.
 std::optional<Options> parse_options(const std::vector<std::string>& arguments,
                                      std::string& error);
 

@@ -1,34 +1,71 @@
 // trigbench-series: the table of runs kept in CSV files, one record per
-// run, and its summary by machine.
+// run, and its summary by machine. Tables outlive versions: every reader
+// finds a column by the name its header gives it, so a table of an older
+// or a later version, or several concatenated, read as well as this one's.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "csv.h"
 
 namespace trigbench::series {
 
-// The table's columns, in order: the header record of every file. A run's
-// facts file names the same ones.
+// The columns this version writes, in order: the header record of a table
+// it starts. A run's facts file names the same ones.
 const std::vector<std::string>& run_table_columns();
 
-// The field of `column` in a record of the table. REQUIRES: column is one
-// of run_table_columns().
-const std::string& field(const CsvRow& record, const std::string& column);
+// Whether `record` is a header: every field a column's name (lower-case
+// letters, digits and underscores), "rate" among them. A record of a run
+// never is one, as its date holds other characters.
+bool is_header(const CsvRow& record);
+
+// Whether `record` is a blank line.
+bool is_blank(const CsvRow& record);
+
+// The field of `column` in `record`, whose columns `header` names; empty
+// where it names no such column.
+std::string field(const CsvRow& header, const CsvRow& record,
+                  std::string_view column);
+
+// What appending this version's records to a table takes.
+struct TableForAppending {
+  // The header the records go under (the table's last), in whose order
+  // their fields are written; empty for a table still to be started.
+  CsvRow header;
+  // The table's last record has no line break, which must come first.
+  bool needs_line_break = false;
+};
+
+// How this version's records go into a table whose text is `text`: under
+// its last header, in that header's order, with empty fields for the
+// columns it has that this version does not know. Nothing, with `error`
+// set, for text that is not a table of trigbench-series, or a table that
+// lacks a column of this version (naming its version and `our_version`
+// and the columns it lacks), as its records would lose that fact.
+std::optional<TableForAppending> table_for_appending(
+    std::string_view text, const std::string& our_version, std::string& error);
+
+// `record`, in run_table_columns()' order, laid out in `header`'s.
+// REQUIRES: header names every one of run_table_columns().
+CsvRow record_under(const CsvRow& header, const CsvRow& record);
 
 struct MachineSummary {
-  // Host, processor, architecture and C library: what a row stands for.
+  // What a row stands for: the machine's name (its host's where the table
+  // names none), processor, architecture and C library.
   std::string machine;
   std::vector<std::uint64_t> rates;
 };
 
 // The table's records grouped by machine, in the order each machine first
-// appears; header records (files concatenated whole) are passed over.
-// Nothing, with `error` set, for a record that is not the table's: another
-// header, another number of fields, or a rate that is not a whole number.
+// appears. Each record is read by the header last before it, so tables of
+// different versions may be concatenated whole; blank lines are passed
+// over. Nothing, with `error` set, for a record before any header, a header
+// without a column the summary needs, a record with another number of
+// fields than its header, or a rate that is not a whole number.
 std::optional<std::vector<MachineSummary>> summarise_by_machine(
     const std::vector<CsvRow>& records, std::string& error);
 

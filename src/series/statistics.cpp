@@ -2,6 +2,7 @@
 #include "statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace trigbench::series {
@@ -9,21 +10,21 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-double operations(const RunResult& run) {
-  return 2.0 * static_cast<double>(run.operations_to_perform);
-}
-
 // Each reading of the clock is cut to a whole second, so a timed run
-// measured as s seconds lasted more than s - 1 and less than s + 1; its true
-// rate lies between these two.
-double lowest_rate(const RunResult& run) {
-  return operations(run) / static_cast<double>(run.seconds + 1);
+// measured as s seconds lasted more than s - 1 and less than s + 1: a rate
+// r measured over it may be (s + 1) / s times its true rate, or as little
+// as (s - 1) / s of it. Between a faster run f and a slower run w, whole
+// seconds alone explain a ratio of rates up to the product of the two
+// extremes; a larger one means no true rate fits both.
+double explained_ratio(const RunResult& faster, const RunResult& slower) {
+  if (slower.seconds <= 1) return kInfinity;
+  const auto fast_s = static_cast<double>(faster.seconds);
+  const auto slow_s = static_cast<double>(slower.seconds);
+  return (fast_s + 1.0) / fast_s * slow_s / (slow_s - 1.0);
 }
 
-double highest_rate(const RunResult& run) {
-  return run.seconds > 1
-             ? operations(run) / static_cast<double>(run.seconds - 1)
-             : kInfinity;
+double ratio(const RunResult& faster, const RunResult& slower) {
+  return static_cast<double>(faster.rate) / static_cast<double>(slower.rate);
 }
 
 }  // namespace
@@ -37,39 +38,55 @@ double median(std::vector<std::uint64_t> values) {
          2.0;
 }
 
-SeriesSummary summarise(const std::vector<RunResult>& runs) {
-  const auto by_rate = [](const RunResult& a, const RunResult& b) {
-    return a.rate < b.rate;
-  };
-  const RunResult& slowest =
-      *std::min_element(runs.begin(), runs.end(), by_rate);
-  const RunResult& fastest =
-      *std::max_element(runs.begin(), runs.end(), by_rate);
+double median_absolute_deviation(const std::vector<std::uint64_t>& values) {
+  const double middle = median(values);
+  // Twice each distance, a whole number, as the median is one or a half.
+  std::vector<std::uint64_t> doubled;
+  for (const std::uint64_t value : values) {
+    const double distance = std::fabs(static_cast<double>(value) - middle);
+    doubled.push_back(static_cast<std::uint64_t>(std::llround(2.0 * distance)));
+  }
+  return median(doubled) / 2.0;
+}
 
+SeriesSummary summarise(const std::vector<RunResult>& runs) {
   SeriesSummary summary;
   std::vector<std::uint64_t> rates;
-  double greatest_lowest = 0;
-  double least_highest = kInfinity;
-  for (const RunResult& run : runs) {
-    rates.push_back(run.rate);
-    greatest_lowest = std::max(greatest_lowest, lowest_rate(run));
-    least_highest = std::min(least_highest, highest_rate(run));
-  }
-  summary.minimum = slowest.rate;
-  summary.maximum = fastest.rate;
+  for (const RunResult& run : runs) rates.push_back(run.rate);
+  const auto [slowest, fastest] =
+      std::minmax_element(rates.begin(), rates.end());
+  summary.minimum = *slowest;
+  summary.maximum = *fastest;
   summary.median = median(rates);
-  summary.spread_percent = 100.0 * (static_cast<double>(fastest.rate) /
-                                        static_cast<double>(slowest.rate) -
-                                    1.0);
-  // The fastest run's rate may be s/(s+1) of its true one, the slowest's
-  // s/(s-1): their product is the ratio whole seconds alone can produce.
-  const auto fast_s = static_cast<double>(fastest.seconds);
-  const auto slow_s = static_cast<double>(slowest.seconds);
-  summary.explained_percent =
-      slowest.seconds > 1
-          ? 100.0 * ((fast_s + 1.0) / fast_s * slow_s / (slow_s - 1.0) - 1.0)
-          : kInfinity;
-  summary.within_precision = greatest_lowest < least_highest;
+  summary.median_absolute_deviation = median_absolute_deviation(rates);
+  summary.spread_percent =
+      100.0 *
+      (static_cast<double>(*fastest) / static_cast<double>(*slowest) - 1.0);
+  summary.has_verdict = runs.size() > 1;
+  if (!summary.has_verdict) return summary;
+
+  // One true rate fits every run exactly when it fits every pair of them,
+  // as each run allows an interval of rates: the pair furthest past what
+  // its whole seconds explain decides, and its figures are the ones shown.
+  double worst = -1;
+  for (std::size_t f = 0; f < runs.size(); ++f) {
+    for (std::size_t w = 0; w < runs.size(); ++w) {
+      if (f == w || runs[f].rate < runs[w].rate) continue;
+      const double part =
+          ratio(runs[f], runs[w]) / explained_ratio(runs[f], runs[w]);
+      if (part > worst) {
+        worst = part;
+        summary.faster = f;
+        summary.slower = w;
+      }
+    }
+  }
+  const RunResult& faster = runs[summary.faster];
+  const RunResult& slower = runs[summary.slower];
+  summary.pair_spread_percent = 100.0 * (ratio(faster, slower) - 1.0);
+  summary.explained_percent = 100.0 * (explained_ratio(faster, slower) - 1.0);
+  summary.within_precision =
+      summary.pair_spread_percent < summary.explained_percent;
   return summary;
 }
 

@@ -1,7 +1,8 @@
 // trigbench-series: the minimum, median and maximum of a series of runs,
-// and whether their spread is more than whole seconds explain.
+// their spread, and whether it is more than whole seconds explain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,19 +14,38 @@ namespace trigbench::series {
 // ones for an even count. REQUIRES: !values.empty().
 double median(std::vector<std::uint64_t> values);
 
+// The median of the values' distances from their median: a spread that a
+// few runs far off (up to half of them) do not move. REQUIRES:
+// !values.empty().
+double median_absolute_deviation(const std::vector<std::uint64_t>& values);
+
 struct SeriesSummary {
   std::uint64_t minimum = 0;
   double median = 0;
   std::uint64_t maximum = 0;
+  double median_absolute_deviation = 0;
   // How far the fastest run's rate lies above the slowest's, in per cent of
   // the slowest.
   double spread_percent = 0;
-  // The spread that the timed runs' whole seconds alone can explain between
-  // the slowest and the fastest run; infinite when a timed run lasted 1 s.
-  double explained_percent = 0;
+
+  // The verdict, which takes two runs or more.
+  bool has_verdict = false;
   // Whether one true rate fits every run: each run's timed run lasted
   // between a second less and a second more than its whole seconds say.
   bool within_precision = true;
+  // The two runs that decide it (indices into the runs): of the pairs of a
+  // faster and a slower run, the one whose spread is the largest part of
+  // what their whole seconds explain. The fastest and the slowest run when
+  // every timed run lasted as long; another pair can decide when a run of
+  // more seconds, and so a narrower margin, lies between them.
+  std::size_t faster = 0;
+  std::size_t slower = 0;
+  // How far the faster run's rate lies above the slower's, in per cent.
+  double pair_spread_percent = 0;
+  // The spread that their whole seconds alone can explain; infinite when
+  // the slower run's timed run lasted 1 s. The runs agree exactly when
+  // pair_spread_percent is below it.
+  double explained_percent = 0;
 };
 
 // REQUIRES: !runs.empty() and every run's rate and seconds > 0.
