@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "csv.h"
@@ -48,9 +49,14 @@ TEST(ReadReport, CompleteReports) {
     std::uint64_t count, rate, seconds;
   };
   // 895500000 passes in 22 s: the README's report; 1500000 in 60 s; a run
-  // measured as 0 s and counted as 1; a rate rounded down just below .5.
-  for (const Case& c : {Case{895500000, 81409090, 22}, Case{1500000, 50000, 60},
-                        Case{300000, 600000, 1}, Case{100, 13, 15}}) {
+  // measured as 0 s and counted as 1, and one of under half a second; a rate
+  // rounded down just below .5; a count of 20 digits, whose double does not
+  // fit in 64 bits, and the largest count.
+  for (const Case& c :
+       {Case{895500000, 81409090, 22}, Case{1500000, 50000, 60},
+        Case{300000, 600000, 1}, Case{100000, 1000000, 1}, Case{100, 13, 15},
+        Case{10000000000000000000u, 1000000000000000000u, 20},
+        Case{18446744073709551615u, 18446744073709551615u, 2}}) {
     for (const std::string& text :
          {report(c.count, c.rate), crlf(report(c.count, c.rate))}) {
       const auto result = read_report(text);
@@ -76,7 +82,9 @@ TEST(ReadReport, RefusesWhatIsNotACompleteReport) {
         whole.substr(0, whole.size() - 10),  // its last line cut
         replaced(rate_line, ""),             // no rate
         replaced("perform: 895500000", "perform: "),
+        replaced("perform: 895500000", "perform: 0"),
         replaced("perform: 895500000", "perform: 8955x0000"),
+        replaced("perform: 895500000", "perform: 18446744073709551616"),
         replaced(rate_line, "0 trigonometric oper/sec on this computer\n"),
         replaced(rate_line,
                  "99999999999999999999999 trigonometric oper/sec on this "
@@ -90,12 +98,26 @@ RunResult run(std::uint64_t rate, std::uint64_t seconds) {
   return {rate, rate * seconds / 2, seconds};
 }
 
-TEST(Statistics, MedianOfOddAndEvenCounts) {
-  EXPECT_EQ(median({7}), 7.0);
-  EXPECT_EQ(median({3, 1, 2}), 2.0);
-  EXPECT_EQ(median({4, 1, 3, 2}), 2.5);
-  EXPECT_EQ(median({81409090, 75627272, 76269230, 77034782, 81313043}),
-            77034782.0);
+TEST(Statistics, MedianAndMedianAbsoluteDeviation) {
+  struct Case {
+    std::vector<std::uint64_t> values;
+    double median, deviation;
+  };
+  for (const Case& c :
+       std::vector<Case>{{{7}, 7, 0},
+                         {{3, 1, 2}, 2, 1},
+                         {{4, 1, 3, 2}, 2.5, 1},
+                         // One run far off moves neither.
+                         {{100, 102, 98, 101, 1000000}, 101, 1},
+                         // Distances of halves: 1.5, 0.5, 0.5, 1.5.
+                         {{1, 2, 3, 4}, 2.5, 1},
+                         {{10, 11}, 10.5, 0.5},
+                         {{81409090, 75627272, 76269230, 77034782, 81313043},
+                          77034782,
+                          1407510}}) {
+    EXPECT_EQ(median(c.values), c.median);
+    EXPECT_EQ(median_absolute_deviation(c.values), c.deviation) << c.median;
+  }
 }
 
 TEST(Statistics, SpreadAgainstWholeSeconds) {
@@ -103,40 +125,61 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
     std::vector<RunResult> runs;
     bool within;
     double spread_percent, explained_percent;
+    std::size_t faster, slower;  // the pair that decides
   };
   const double kAny = std::numeric_limits<double>::infinity();
   const std::vector<Case> cases = {
       // 22-second runs: whole seconds explain 23/22 * 22/21 - 1 = 9.5 %.
-      {{run(100000000, 22)}, true, 0.0, 9.524},
-      {{run(100000000, 22), run(109000000, 22)}, true, 9.0, 9.524},
+      {{run(100000000, 22), run(109000000, 22)}, true, 9.0, 9.524, 1, 0},
       {{run(100000000, 22), run(110000000, 22), run(105000000, 22)},
        false,
        10.0,
-       9.524},
-      // 60-second runs explain 3.4 %; the middle run can spoil agreement.
-      {{run(50000000, 60), run(51500000, 60)}, true, 3.0, 3.390},
-      {{run(50000000, 60), run(53000000, 60)}, false, 6.0, 3.390},
+       9.524,
+       1,
+       0},
+      // 60-second runs explain 3.4 %.
+      {{run(50000000, 60), run(51500000, 60)}, true, 3.0, 3.390, 1, 0},
+      {{run(50000000, 60), run(53000000, 60)}, false, 6.0, 3.390, 1, 0},
+      // A run of more seconds between them has a narrower margin: it and
+      // the fastest decide, 7.9 % apart where 5.6 % is explained, though
+      // the fastest and the slowest are 9 % apart within 9.5 %.
+      {{run(100000000, 22), run(109000000, 22), run(101000000, 100)},
+       false,
+       7.921,
+       5.601,
+       1,
+       2},
       // A fast run of 1 s may be up to twice its true rate...
-      {{run(50000000, 60), run(90000000, 1)}, true, 80.0, 103.390},
+      {{run(50000000, 60), run(90000000, 1)}, true, 80.0, 103.390, 1, 0},
       // ... and a slow one any fraction of it.
-      {{run(50000000, 1), run(900000000, 2)}, true, 1700.0, kAny},
+      {{run(50000000, 1), run(900000000, 2)}, true, 1700.0, kAny, 1, 0},
   };
   for (const Case& c : cases) {
     const SeriesSummary summary = summarise(c.runs);
-    EXPECT_EQ(summary.within_precision, c.within) << c.spread_percent;
-    EXPECT_NEAR(summary.spread_percent, c.spread_percent, 0.001);
+    SCOPED_TRACE(c.spread_percent);
+    EXPECT_TRUE(summary.has_verdict);
+    EXPECT_EQ(summary.within_precision, c.within);
+    EXPECT_EQ(summary.faster, c.faster);
+    EXPECT_EQ(summary.slower, c.slower);
+    EXPECT_NEAR(summary.pair_spread_percent, c.spread_percent, 0.001);
     if (std::isinf(c.explained_percent)) {
       EXPECT_TRUE(std::isinf(summary.explained_percent));
     } else {
-      EXPECT_NEAR(summary.explained_percent, c.explained_percent, 0.001)
-          << c.spread_percent;
+      EXPECT_NEAR(summary.explained_percent, c.explained_percent, 0.001);
     }
+    // The figures shown say what the verdict says.
+    EXPECT_EQ(summary.within_precision,
+              summary.pair_spread_percent < summary.explained_percent);
   }
   const SeriesSummary summary =
       summarise({run(3, 10), run(1, 10), run(2, 10), run(4, 10)});
   EXPECT_EQ(summary.minimum, 1u);
   EXPECT_EQ(summary.median, 2.5);
   EXPECT_EQ(summary.maximum, 4u);
+  EXPECT_EQ(summary.median_absolute_deviation, 1.0);
+  EXPECT_NEAR(summary.spread_percent, 300.0, 0.001);
+  // One run: no verdict.
+  EXPECT_FALSE(summarise({run(100000000, 22)}).has_verdict);
 }
 
 TEST(Csv, RecordsQuoteWhatNeedsIt) {
@@ -156,47 +199,239 @@ TEST(Csv, ParsesWhatItWritesAndOtherLineEnds) {
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(*parsed, rows);
   }
-  const auto lf = parse_csv("a,b\nc,\"\"\n", error);
-  ASSERT_TRUE(lf);
-  EXPECT_EQ(*lf, (std::vector<CsvRow>{{"a", "b"}, {"c", ""}}));
-  EXPECT_EQ(parse_csv("", error)->size(), 0u);
-  for (const char* broken : {"a,\"open\r\n", "\"x\"y,z\r\n"}) {
-    EXPECT_FALSE(parse_csv(broken, error)) << broken;
-    EXPECT_FALSE(error.empty());
+  struct Case {
+    const char* text;
+    std::vector<CsvRow> rows;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"", {}},
+                         {"a,b\nc,\"\"\n", {{"a", "b"}, {"c", ""}}},
+                         // A quote inside a bare field is part of it.
+                         {"a\"b,c\r\n", {{"a\"b", "c"}}},
+                         // The last record without a line end, or ending in an
+                         // empty field, with or without one.
+                         {"a\r\nb,c", {{"a"}, {"b", "c"}}},
+                         {"a,", {{"a", ""}}},
+                         {"a,\r\n", {{"a", ""}}},
+                         {"a\r\n\"\"", {{"a"}, {""}}},
+                         // A blank line is a record of one empty field.
+                         {"a\r\n\r\nb\n\n", {{"a"}, {""}, {"b"}, {""}}}}) {
+    const auto parsed = parse_csv(c.text, error);
+    ASSERT_TRUE(parsed) << c.text << ": " << error;
+    EXPECT_EQ(*parsed, c.rows) << c.text;
   }
 }
 
-CsvRow table_record(const std::string& host, const std::string& rate) {
-  CsvRow record(run_table_columns().size(), "-");
-  const auto set = [&](const std::string& column, const std::string& value) {
-    const auto& columns = run_table_columns();
-    record[static_cast<std::size_t>(
-        std::find(columns.begin(), columns.end(), column) - columns.begin())] =
-        value;
+TEST(Csv, BrokenTextNamesTheLineWhereItBreaks) {
+  struct Case {
+    const char* text;
+    const char* error;
   };
-  set("host", host);
-  set("rate", rate);
+  for (const Case& c : std::vector<Case>{
+           {"a,\"open\r\n", "line 1: a quote is never closed"},
+           {"\"x\"y,z\r\n", "line 1: text after a closing quote"},
+           // A lone CR after a closing quote is no line end.
+           {"\"x\"\ry\r\n", "line 1: text after a closing quote"},
+           {"a\r\n\"x\"\r", "line 2: text after a closing quote"},
+           // Line breaks inside quotes count.
+           {"a\r\n\"x\r\ny\"z", "line 3: text after a closing quote"},
+           {"a\n\"b\nc\",d\n\"open", "line 4: a quote is never closed"},
+           {"\"two\nlines\",\"open\n", "line 2: a quote is never closed"}}) {
+    std::string error;
+    EXPECT_FALSE(parse_csv(c.text, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+// The columns of 1.0.0's table, the first version's.
+const CsvRow kColumns_1_0_0 = {"date_utc",
+                               "host",
+                               "processor",
+                               "architecture",
+                               "os",
+                               "kernel",
+                               "c_library",
+                               "trigbench_version",
+                               "download_kind",
+                               "program",
+                               "core",
+                               "load_before",
+                               "run",
+                               "rate",
+                               "operations_to_perform",
+                               "timed_seconds",
+                               "report"};
+
+// A record under `header`: "-" but in the columns `fields` names.
+CsvRow table_record(
+    const CsvRow& header,
+    const std::vector<std::pair<std::string, std::string>>& fields) {
+  CsvRow record(header.size(), "-");
+  for (const auto& [column, value] : fields) {
+    const auto at = std::find(header.begin(), header.end(), column);
+    if (at != header.end())
+      record[static_cast<std::size_t>(at - header.begin())] = value;
+  }
   return record;
 }
 
-TEST(RunTable, GroupsByMachineAndPassesOverHeaders) {
+CsvRow without(CsvRow header, const std::string& column) {
+  header.erase(std::find(header.begin(), header.end(), column));
+  return header;
+}
+
+TEST(RunTable, ThisVersionWritesEveryColumnOfTheFirst) {
+  for (const std::string& column : kColumns_1_0_0) {
+    EXPECT_NE(std::find(run_table_columns().begin(), run_table_columns().end(),
+                        column),
+              run_table_columns().end())
+        << column;
+  }
+  EXPECT_TRUE(is_header(run_table_columns()));
+  EXPECT_FALSE(is_header(table_record(run_table_columns(),
+                                      {{"date_utc", "2026-12-16T00:00:00Z"}})));
+  EXPECT_FALSE(is_header({"name", "value"}));
+}
+
+TEST(RunTable, SummaryFindsColumnsByNameAcrossVersions) {
+  // A later version's header: another order, a machine's name, a column
+  // this version does not know.
+  CsvRow later = {"machine", "rate", "extra"};
+  for (const std::string& column : kColumns_1_0_0)
+    if (column != "rate") later.push_back(column);
   const std::vector<CsvRow> records = {
-      run_table_columns(), table_record("a", "10"), table_record("b", "7"),
-      run_table_columns(), table_record("a", "30"), table_record("a", "20")};
+      kColumns_1_0_0,
+      table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "10"}}),
+      {""},
+      table_record(kColumns_1_0_0, {{"host", "b"}, {"rate", "7"}}),
+      later,
+      table_record(later, {{"machine", "a"}, {"host", "x"}, {"rate", "30"}}),
+      table_record(later, {{"machine", ""}, {"host", "b"}, {"rate", "8"}}),
+      {""},
+      kColumns_1_0_0,
+      table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "20"}}),
+      {""}};
   std::string error;
   const auto machines = summarise_by_machine(records, error);
   ASSERT_TRUE(machines) << error;
   ASSERT_EQ(machines->size(), 2u);
   EXPECT_EQ((*machines)[0].machine, "a, -, -, -");
   EXPECT_EQ((*machines)[0].rates, (std::vector<std::uint64_t>{10, 30, 20}));
-  EXPECT_EQ((*machines)[1].rates, (std::vector<std::uint64_t>{7}));
+  EXPECT_EQ((*machines)[1].machine, "b, -, -, -");
+  EXPECT_EQ((*machines)[1].rates, (std::vector<std::uint64_t>{7, 8}));
+}
 
-  CsvRow short_record = table_record("a", "1");
+TEST(RunTable, WhatMakesAMachineDistinct) {
+  const CsvRow& header = kColumns_1_0_0;
+  const std::vector<std::pair<std::string, std::string>> base = {
+      {"host", "h"},         {"processor", "p"}, {"architecture", "x86_64"},
+      {"c_library", "c"},    {"os", "o"},        {"kernel", "k"},
+      {"core", "3"},         {"program", "t"},   {"trigbench_version", "1"},
+      {"download_kind", "d"}};
+  const auto with = [&](const std::string& column, const std::string& value) {
+    auto fields = base;
+    for (auto& [name, text] : fields)
+      if (name == column) text = value;
+    fields.emplace_back("rate", "1");
+    return table_record(header, fields);
+  };
+  std::string error;
+  for (const char* column :
+       {"host", "processor", "architecture", "c_library"}) {
+    const auto machines = summarise_by_machine(
+        {header, with("", ""), with(column, "other")}, error);
+    ASSERT_TRUE(machines) << error;
+    EXPECT_EQ(machines->size(), 2u) << column;
+  }
+  for (const char* column : {"os", "kernel", "core", "program",
+                             "trigbench_version", "download_kind"}) {
+    const auto machines = summarise_by_machine(
+        {header, with("", ""), with(column, "other")}, error);
+    ASSERT_TRUE(machines) << error;
+    EXPECT_EQ(machines->size(), 1u) << column;
+  }
+}
+
+TEST(RunTable, SummaryRefusesWhatItCannotRead) {
+  const CsvRow& header = kColumns_1_0_0;
+  CsvRow short_record = table_record(header, {{"rate", "1"}});
   short_record.pop_back();
-  for (const CsvRow& bad :
-       {short_record, table_record("a", "1.5"), table_record("a", "")}) {
-    EXPECT_FALSE(summarise_by_machine({bad}, error));
-    EXPECT_EQ(error.rfind("record 1: ", 0), 0u) << error;
+  struct Case {
+    std::vector<CsvRow> records;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{table_record(header, {{"rate", "1"}})},
+            "record 1: no header names its columns"},
+           {{{""}, without(header, "host")},
+            "record 2: a header without the columns host"},
+           {{header, short_record}, "record 2: 16 fields, not the 17"},
+           {{header, {""}, table_record(header, {{"rate", "1.5"}})},
+            "record 3: the rate \"1.5\" is not a whole number"},
+           {{header, table_record(header, {{"rate", ""}})},
+            "record 2: the rate \"\""},
+           {{header, table_record(header, {{"rate", "99999999999999999999"}})},
+            "record 2: the rate"}}) {
+    std::string error;
+    EXPECT_FALSE(summarise_by_machine(c.records, error)) << c.error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+std::string table_text(const std::vector<CsvRow>& records) {
+  std::string text;
+  for (const CsvRow& record : records) text += csv_record(record);
+  return text;
+}
+
+TEST(RunTable, AppendingToTablesOfEveryVersion) {
+  const CsvRow& ours = run_table_columns();
+  const CsvRow a_run = table_record(ours, {{"rate", "5"}});
+  // A later version's: one more column, in the middle.
+  CsvRow later = ours;
+  later.insert(later.begin() + 2, "extra");
+  struct Case {
+    std::string text;
+    CsvRow header;
+    bool needs_line_break;
+  };
+  const std::string our_table = table_text({ours, a_run});
+  for (const Case& c : std::vector<Case>{
+           {"", {}, false},
+           {"\r\n\r\n", {}, false},
+           {our_table, ours, false},
+           {our_table + "\r\n", ours, false},
+           {our_table.substr(0, our_table.size() - 2), ours, true},
+           {table_text({later, table_record(later, {{"rate", "5"}})}), later,
+            false}}) {
+    std::string error;
+    const auto table = table_for_appending(c.text, "2.0.0", error);
+    ASSERT_TRUE(table) << c.text << error;
+    EXPECT_EQ(table->header, c.header) << c.text;
+    EXPECT_EQ(table->needs_line_break, c.needs_line_break) << c.text;
+  }
+  const CsvRow laid_out = record_under(later, a_run);
+  EXPECT_EQ(laid_out[2], "");
+  EXPECT_EQ(field(later, laid_out, "rate"), "5");
+  EXPECT_EQ(without(laid_out, ""), a_run);
+
+  // An older one, without a column of ours; a foreign one; broken CSV.
+  const CsvRow older = without(ours, "kernel");
+  struct Refused {
+    std::string text;
+    std::vector<std::string> in_error;
+  };
+  for (const Refused& c : std::vector<Refused>{
+           {table_text(
+                {older, table_record(older, {{"trigbench_version", "0.9.0"}})}),
+            {"version 0.9.0", "kernel", "2.0.0"}},
+           {table_text({older}), {"an unknown version", "kernel"}},
+           {"name,value\r\nx,1\r\n", {"not a table of trigbench-series"}},
+           {"date_utc,rate\r\n\"open", {"line 2: a quote is never closed"}}}) {
+    std::string error;
+    EXPECT_FALSE(table_for_appending(c.text, "2.0.0", error)) << c.text;
+    for (const std::string& part : c.in_error)
+      EXPECT_NE(error.find(part), std::string::npos) << error;
   }
 }
 
@@ -210,7 +445,7 @@ TEST(Options, CommandLines) {
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->runs, 5);
   EXPECT_FALSE(defaults->core || defaults->program || defaults->csv ||
-               defaults->out);
+               defaults->out || defaults->markdown);
 
   const auto full = parsed({"--runs", "3", "--core=2", "--program", "./x",
                             "--csv", "t.csv", "--out=d"});
@@ -221,30 +456,67 @@ TEST(Options, CommandLines) {
   EXPECT_EQ(*full->csv, "t.csv");
   EXPECT_EQ(*full->out, "d");
 
-  const auto summary = parsed({"--summary", "a.csv", "b.csv"});
-  ASSERT_TRUE(summary);
-  EXPECT_EQ(summary->action, Action::kSummary);
-  EXPECT_EQ(summary->summary_files,
-            (std::vector<std::string>{"a.csv", "b.csv"}));
+  struct Bounds {
+    std::vector<std::string> arguments;
+    int runs, core;
+  };
+  for (const Bounds& c :
+       std::vector<Bounds>{{{"--runs", "1", "--core", "0"}, 1, 0},
+                           {{"--runs=1000", "--core=99999999"}, 1000, 99999999},
+                           {{"--runs", "0000000007"}, 7, -1}}) {
+    const auto options = parsed(c.arguments);
+    ASSERT_TRUE(options) << c.arguments[1] << error;
+    EXPECT_EQ(options->runs, c.runs);
+    EXPECT_EQ(options->core.value_or(-1), c.core);
+  }
+
+  struct Summary {
+    std::vector<std::string> arguments;
+    std::vector<std::string> files;
+    bool markdown;
+  };
+  for (const Summary& c : std::vector<Summary>{
+           {{"--summary", "a.csv", "b.csv"}, {"a.csv", "b.csv"}, false},
+           {{"--summary=a.csv", "b.csv"}, {"a.csv", "b.csv"}, false},
+           {{"--summary", "--markdown", "a.csv"}, {"a.csv"}, true},
+           {{"--markdown", "--summary", "a.csv"}, {"a.csv"}, true},
+           {{"--summary", "a.csv", "--", "--markdown"},
+            {"a.csv", "--markdown"},
+            false}}) {
+    const auto summary = parsed(c.arguments);
+    ASSERT_TRUE(summary) << error;
+    EXPECT_EQ(summary->action, Action::kSummary);
+    EXPECT_EQ(summary->summary_files, c.files);
+    EXPECT_EQ(summary->markdown, c.markdown);
+  }
   EXPECT_EQ(parsed({"--runs", "2", "--help"})->action, Action::kHelp);
+  EXPECT_EQ(parsed({"-h"})->action, Action::kHelp);
   EXPECT_EQ(parsed({"--version"})->action, Action::kVersion);
 
   for (const std::vector<std::string>& wrong :
        std::vector<std::vector<std::string>>{
            {"--runs", "0"},
            {"--runs", "1001"},
+           {"--runs", "1000000000"},
+           {"--runs", "4294967297"},
            {"--runs", "-1"},
            {"--runs", "3x"},
+           {"--runs", ""},
            {"--runs"},
            {"--core", "one"},
            {"--core="},
+           {"--core", "100000000"},
+           {"--core", "9999999999"},
            {"--program", ""},
            {"--frobnicate"},
+           {"-x"},
            {"run"},
            {"--summary"},
+           {"--summary", "--markdown"},
+           {"--markdown"},
            {"--runs", "3", "--summary", "a.csv"}}) {
     error.clear();
-    EXPECT_FALSE(parsed(wrong)) << wrong.front();
+    EXPECT_FALSE(parsed(wrong)) << wrong.front() << ' ' << wrong.back();
     EXPECT_FALSE(error.empty());
   }
 }
