@@ -142,7 +142,7 @@ def case_runs(args):
         check(result.returncode == 0,
               f"{name}: status {result.returncode}: {result.stderr}")
         lines = result.stdout.splitlines()
-        check(len(lines) == len(script) + 4, f"{name}: {result.stdout}")
+        check(len(lines) == len(script) + 5, f"{name}: {result.stdout}")
         check(lines[0].endswith(f"pinned to core {core}; reports in {name}"),
               f"{name}: first line {lines[0]!r}")
         for i, line in enumerate(script, 1):
@@ -150,7 +150,7 @@ def case_runs(args):
             check(lines[i].startswith(f"run {i} of {len(script)}: {rate} oper/sec,"
                                       f" {count} operations to perform, timed run 22 s"),
                   f"{name}: {lines[i]!r}")
-        check(lines[-3] == summary, f"{name}: {lines[-3]!r}")
+        check(lines[-4] == summary, f"{name}: {lines[-4]!r}")
         check(("agree within" in lines[-1]) == agree, f"{name}: {lines[-1]!r}")
         check([entry["cores"] for entry in log(args)] == [str(core)] * len(script),
               f"{name}: not every run pinned to core {core}: {log(args)}")
@@ -182,9 +182,223 @@ def case_runs(args):
     result = series(args, ["--summary", "all.csv", "table.csv"], program="")
     lines = result.stdout.splitlines()
     check(result.returncode == 0 and len(lines) == 3, f"summary: {result.stdout}{result.stderr}")
-    check(lines[1].split()[:4] == ["14", "70000000", "77034782", "81409090"] and
-          lines[2].split()[:5] == ["7", "70000000", "77034782", "81409090", "other-host,"],
+    check(lines[1].split()[:5] == ["14", "70000000", "77034782", "81409090", "2034782"] and
+          lines[2].split()[:6] == ["7", "70000000", "77034782", "81409090", "2034782",
+                                   "other-host,"],
           f"summary: {result.stdout}")
+
+
+def table(args, name, records=None, text=None):
+    """Writes the table `name` from `records` (CR LF) or `text`; returns its path."""
+    import csv
+    import io
+    if records is not None:
+        out = io.StringIO(newline="")
+        csv.writer(out, lineterminator="\r\n").writerows(records)
+        text = out.getvalue()
+    with open(os.path.join(args.scratch, name), "wb") as f:
+        f.write(text.encode())
+    return name
+
+
+def case_tables(args):
+    """Tables outlive versions: --csv appends to a table whose last record
+    has no line break, with blank lines or LF line ends, or of a later
+    version (in its columns), and refuses one that lacks a column of ours
+    before any run; --summary reads 1.0.0's table (the fixture) and this
+    version's, mixed, and refuses foreign, headerless and empty ones."""
+    core, _ = a_core()
+    one_run = ["--runs", "1", "--core", str(core), "--out"]
+    result = series(args, ["--runs", "2", "--core", str(core), "--out", "ours",
+                           "--csv", "ours.csv"], [FAST, FAST])
+    check(result.returncode == 0, result.stderr)
+    ours = csv_records(read(args, "ours.csv", mode="rb").decode())
+    header, record = ours[0], ours[1]
+    later = header[:2] + ["extra"] + header[2:]
+    older = [c for c in header if c != "kernel"]
+    text = read(args, "ours.csv", mode="rb").decode()
+    variants = {
+        "no-break.csv": text[:-2],
+        "no-break-lf.csv": text.replace("\r\n", "\n")[:-1],
+        "blank.csv": text + "\r\n\r\n",
+        "empty.csv": "",
+        "later.csv": None,
+    }
+    table(args, "later.csv", [later, record[:2] + ["x"] + record[2:]])
+    for name, text in variants.items():
+        if text is not None:
+            with open(os.path.join(args.scratch, name), "w", newline="") as f:
+                f.write(text)
+        result = series(args, [*one_run, "out-" + name, "--csv", name],
+                        ["report 70000000 770000000"])
+        check(result.returncode == 0, f"{name}: {result.stderr}")
+        with open(os.path.join(args.scratch, name), newline="") as f:
+            import csv
+            records = [r for r in csv.reader(f) if r]
+        own = later if name == "later.csv" else header
+        check(records[0] == own and all(len(r) == len(own) for r in records) and
+              records[-1][own.index("rate")] == "70000000" and
+              (name != "later.csv" or records[-1][2] == ""),
+              f"{name}: {records}")
+        result = series(args, ["--summary", name], program="")
+        check(result.returncode == 0 and result.stdout.splitlines()[-1].split()[0] ==
+              str(len(records) - 1), f"{name}: {result.stdout}{result.stderr}")
+
+    # An older table: refused before any run, naming both versions and what
+    # it lacks; nothing started, made or changed.
+    old = dict(zip(header, record), trigbench_version="0.9.0")
+    table(args, "older.csv", [older, [old[c] for c in older]])
+    os.remove(os.path.join(args.scratch, "log"))
+    result = series(args, [*one_run, "out-older", "--csv", "older.csv"], [FAST])
+    check(result.returncode == 1 and "version 0.9.0" in result.stderr and
+          f"lacks the columns kernel of version {args.version}" in result.stderr,
+          f"older: {result.returncode} {result.stderr}")
+    check(not log(args) and not os.path.exists(os.path.join(args.scratch, "out-older")),
+          "older: a run started or the folder was made")
+
+    # 1.0.0's table and this version's, mixed, and the same in Markdown;
+    # a name with a pipe in it escaped.
+    fixture = os.path.join(args.golden, "series-table-1.0.0.csv")
+    shutil.copy(fixture, os.path.join(args.scratch, "1.0.0.csv"))
+    piped = [header] + [r[:] for r in ours[1:]]
+    for r in piped[1:]:
+        r[header.index("host")] = "a|b"
+    table(args, "piped.csv", piped)
+    result = series(args, ["--summary", "1.0.0.csv", "ours.csv", "later.csv"], program="")
+    lines = result.stdout.splitlines()
+    check(result.returncode == 0 and len(lines) == 4 and
+          lines[1].split()[:6] == ["2", "77034782", "79221936", "81409090", "2187154",
+                                   "lab-desktop,"] and
+          lines[2].split()[:6] == ["1", "30000000", "30000000", "30000000", "0",
+                                   "old-laptop,"] and
+          lines[3].split()[0] == "4", f"mixed: {result.stdout}{result.stderr}")
+    result = series(args, ["--summary", "--markdown", "1.0.0.csv", "piped.csv"], program="")
+    lines = result.stdout.splitlines()
+    check(result.returncode == 0 and
+          lines[:2] == ["| machine | runs | minimum | median | maximum | MAD |",
+                        "| --- | ---: | ---: | ---: | ---: | ---: |"] and
+          lines[2].startswith("| lab-desktop, Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz,"
+                              " x86_64, GNU C library 2.36, linked into the program"
+                              " (static) | 2 | 77034782 | 79221936 | 81409090 | 2187154 |") and
+          lines[4].startswith("| a\\|b, ") and lines[4].endswith(" | 2 | 81409090 |"
+                                                                 " 81409090 | 81409090 | 0 |"),
+          f"markdown: {result.stdout}{result.stderr}")
+
+    # Foreign, headerless, empty and missing files.
+    table(args, "foreign.csv", [["name", "value"], ["x", "1"]])
+    table(args, "headerless.csv", ours[1:])
+    table(args, "blank-only.csv", text="\r\n")
+    for name, message in [("foreign.csv", "its first record is no header"),
+                          ("headerless.csv", "its first record is no header"),
+                          ("blank-only.csv", "it is empty"),
+                          ("missing.csv", "cannot read missing.csv: No such file")]:
+        result = series(args, ["--summary", "ours.csv", name], program="")
+        check(result.returncode == 1 and message in result.stderr and not result.stdout,
+              f"--summary {name}: {result.returncode} {result.stderr}")
+        if name in ("foreign.csv", "headerless.csv"):
+            result = series(args, [*one_run, "out-" + name, "--csv", name], [FAST])
+            check(result.returncode == 1 and "not a table of trigbench-series" in
+                  result.stderr, f"--csv {name}: {result.returncode} {result.stderr}")
+
+
+def case_paths(args):
+    """Every path is checked before the first run, with the system's reason;
+    nothing ends by an uncaught exception; output that cannot be written
+    ends with status 1."""
+    core, _ = a_core()
+    os.mkdir(os.path.join(args.scratch, "folder"))
+    table(args, "file", text="x")
+    os.mkdir(os.path.join(args.scratch, "full"))
+    table(args, os.path.join("full", "x"), text="x")
+    cases = [
+        (["--csv", "missing/t.csv"], "cannot make the table missing/t.csv: No such file"),
+        (["--csv", "folder"], "cannot read the table folder: "),
+        (["--out", "full"], "full already exists and is not an empty folder"),
+        (["--out", os.path.join("file", "out")], "cannot make the folder "),
+    ]
+    if not args.windows:
+        os.symlink("loop", os.path.join(args.scratch, "loop"))
+        cases += [(["--csv", "file/t.csv"], "cannot make the table file/t.csv: Not a directory"),
+                  (["--csv", "loop/t.csv"], "Too many levels of symbolic links"),
+                  (["--out", "loop/out"], "Too many levels of symbolic links")]
+    for argv, message in cases:
+        if os.path.exists(os.path.join(args.scratch, "log")):
+            os.remove(os.path.join(args.scratch, "log"))
+        result = series(args, ["--core", str(core), *argv], [FAST])
+        check(result.returncode == 1 and message in result.stderr,
+              f"{argv}: status {result.returncode}: {result.stderr!r}")
+        check(not log(args), f"{argv}: a run started")
+    expected = {"folder", "file", "full", "script", "loop", "stand-in"}
+    check(set(os.listdir(args.scratch)) <= expected and
+          os.listdir(os.path.join(args.scratch, "full")) == ["x"],
+          f"left behind: {os.listdir(args.scratch)}")
+    if args.windows:
+        return
+    for argv in (["--help"], ["--version"],
+                 ["--runs", "1", "--core", str(core), "--out", "to-full"]):
+        with open("/dev/full", "w") as full:
+            result = series(args, argv, [FAST], stdout=full, stderr=subprocess.PIPE)
+            _, errors = result.communicate(timeout=RUN_TIMEOUT_S)
+        message = "cannot write to standard output: No space left on device"
+        check(result.returncode == 1 and message.encode() in errors,
+              f"{argv} > /dev/full: status {result.returncode}: {errors!r}")
+    table(args, "one.csv", [COLUMNS, ["2026-12-16T00:00:00Z"] + ["x"] * 12 +
+                            ["5"] + ["x"] * 3])
+    with open("/dev/full", "w") as full:
+        result = series(args, ["--summary", "one.csv"], program="", stdout=full,
+                        stderr=subprocess.PIPE)
+        _, errors = result.communicate(timeout=RUN_TIMEOUT_S)
+    check(result.returncode == 1 and b"No space left on device" in errors,
+          f"--summary > /dev/full: status {result.returncode}: {errors!r}")
+
+
+def case_messages(args):
+    """The series' own messages and statuses: the default core, the usable
+    cores as ranges, one run's missing verdict, a run of 1 s ("any spread"),
+    the pair of runs that decides, a folder that is not empty, usage errors,
+    --version, the dates in UTC."""
+    cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    core = cores[0] if cores else 0
+    result = series(args, ["--runs", "1", "--out", "default-core"], [FAST])
+    if not args.windows:
+        check(result.returncode == 0 and log(args)[-1]["cores"] == str(cores[-1]),
+              f"default core: {log(args)} {result.stderr}")
+    check("One run gives no verdict" in result.stdout and "agree " not in result.stdout,
+          f"one run: {result.stdout}")
+    date = dict(line.split(": ", 1) for line in
+                read(args, "default-core", "run-1.facts").splitlines())["date_utc"]
+    ran = time.mktime(time.strptime(date, "%Y-%m-%dT%H:%M:%SZ")) - time.mktime(time.gmtime())
+    check(abs(ran) < 600, f"date_utc {date} is not the time in UTC")
+
+    result = series(args, ["--runs", "2", "--core", str(core), "--out", "any"],
+                    ["report 50000000 25000000", "report 90000000 90000000"])
+    check("the slowest; whole seconds explain up to any spread" in result.stdout,
+          f"any spread: {result.stdout}")
+    result = series(args, ["--runs", "3", "--core", str(core), "--out", "pair"],
+                    ["report 100000000 1100000000", "report 109000000 1199000000",
+                     "report 101000000 5050000000"])
+    check("run 2 is 7.9 % above run 3, where whole seconds explain up to 5.6 %" in
+          result.stdout and "The runs disagree" in result.stdout, f"pair: {result.stdout}")
+    check("median absolute deviation 1000000 oper/sec (1.0 % of the median)" in
+          result.stdout, f"pair: {result.stdout}")
+
+    stopped_series(args, ["--core", str(core), "--out", "pair"], [FAST],
+                   "pair already exists and is not an empty folder")
+    for argv in (["--runs", "0"], ["--core", "x"], ["--summary"], ["--markdown"], ["-x"]):
+        result = series(args, argv, program="")
+        check(result.returncode == 2 and "Try 'trigbench-series --help'" in result.stderr,
+              f"{argv}: {result.returncode} {result.stderr}")
+    result = series(args, ["--version"], program="")
+    check(result.stdout == f"trigbench-series {args.version} ({args.download_kind})\n",
+          f"--version: {result.stdout!r}")
+    if len(cores) >= 2 and cores[1] == cores[0] + 1 and not args.windows:
+        pair = {cores[0], cores[1]}
+        result = series(args, ["--core", str(cores[-1] + 1000)], [FAST],
+                        preexec_fn=lambda: os.sched_setaffinity(0, pair),
+                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        _, errors = result.communicate(timeout=RUN_TIMEOUT_S)
+        check(result.returncode == 1 and
+              errors.endswith(f"may use: {cores[0]}-{cores[1]}\n"), f"ranges: {errors!r}")
 
 
 def stopped_series(args, argv, script, message, status=1):
@@ -349,6 +563,9 @@ CASES = {
     "failures": case_failures,
     "interrupt": case_interrupt,
     "real-program": case_real_program,
+    "tables": case_tables,
+    "paths": case_paths,
+    "messages": case_messages,
 }
 
 

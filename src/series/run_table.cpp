@@ -99,7 +99,9 @@ std::optional<TableForAppending> table_for_appending(
   for (auto record = records->rbegin(); record != last_header; ++record) {
     const std::string named = field(*last_header, *record, "trigbench_version");
     if (is_blank(*record) || named.empty()) continue;
-    version = "version " + named;
+    // A version's number, not a word that it is unknown.
+    if (named.find_first_not_of("0123456789.") == std::string::npos)
+      version = "version " + named;
     break;
   }
   const std::string missing =
