@@ -313,9 +313,15 @@ def case_paths(args):
     cases = [
         (["--csv", "missing/t.csv"], "cannot make the table missing/t.csv: No such file"),
         (["--csv", "folder"], "cannot read the table folder: "),
-        (["--out", "full"], "full already exists and is not an empty folder"),
+        # The table made for the series goes again when the folder fails.
+        (["--csv", "made.csv", "--out", "full"],
+         "full already exists and is not an empty folder"),
         (["--out", os.path.join("file", "out")], "cannot make the folder "),
     ]
+    if not args.windows and os.geteuid() != 0:
+        os.mkdir(os.path.join(args.scratch, "read-only"), 0o555)
+        cases.append((["--out", "read-only"], "cannot write in the folder read-only: "
+                      "Permission denied"))
     if not args.windows:
         os.symlink("loop", os.path.join(args.scratch, "loop"))
         cases += [(["--csv", "file/t.csv"], "cannot make the table file/t.csv: Not a directory"),
@@ -328,7 +334,7 @@ def case_paths(args):
         check(result.returncode == 1 and message in result.stderr,
               f"{argv}: status {result.returncode}: {result.stderr!r}")
         check(not log(args), f"{argv}: a run started")
-    expected = {"folder", "file", "full", "script", "loop", "stand-in"}
+    expected = {"folder", "file", "full", "script", "loop", "stand-in", "read-only"}
     check(set(os.listdir(args.scratch)) <= expected and
           os.listdir(os.path.join(args.scratch, "full")) == ["x"],
           f"left behind: {os.listdir(args.scratch)}")
