@@ -16,6 +16,8 @@ Usage: series_end_to_end.py --series EXE --stand-in EXE --trigbench EXE
            [--emulator CMD] [--windows] CASE
 """
 import argparse
+import csv
+import io
 import os
 import re
 import shlex
@@ -107,8 +109,6 @@ def read(args, *path, mode="r"):
 
 def csv_records(text):
     """The records of our own CSV (no field here holds a line break)."""
-    import csv
-    import io
     check(text.endswith("\r\n") and "\n" not in text.replace("\r\n", ""),
           f"not every record ends in CR LF: {text!r}")
     return list(csv.reader(io.StringIO(text, newline="")))
@@ -190,8 +190,6 @@ def case_runs(args):
 
 def table(args, name, records=None, text=None):
     """Writes the table `name` from `records` (CR LF) or `text`; returns its path."""
-    import csv
-    import io
     if records is not None:
         out = io.StringIO(newline="")
         csv.writer(out, lineterminator="\r\n").writerows(records)
@@ -233,7 +231,6 @@ def case_tables(args):
                         ["report 70000000 770000000"])
         check(result.returncode == 0, f"{name}: {result.stderr}")
         with open(os.path.join(args.scratch, name), newline="") as f:
-            import csv
             records = [r for r in csv.reader(f) if r]
         own = later if name == "later.csv" else header
         check(records[0] == own and all(len(r) == len(own) for r in records) and
