@@ -148,7 +148,7 @@ verdict).
                   read such CSV files, of any version (each, or several
                   concatenated into one), and print one row per machine:
                   runs, minimum, median and maximum rate, and the median
-                  absolute deviation
+                  absolute deviation (MAD)
   --markdown      with --summary: print it as a Markdown table, to paste
                   into an issue or a wiki
 
