@@ -345,8 +345,9 @@ def case_paths(args):
         message = "cannot write to standard output: No space left on device"
         check(result.returncode == 1 and message.encode() in errors,
               f"{argv} > /dev/full: status {result.returncode}: {errors!r}")
-    table(args, "one.csv", [COLUMNS, ["2026-12-16T00:00:00Z"] + ["x"] * 12 +
-                            ["5"] + ["x"] * 3])
+    one = ["2026-12-16T00:00:00Z"] + ["x"] * (len(COLUMNS) - 1)
+    one[COLUMNS.index("rate")] = "5"
+    table(args, "one.csv", [COLUMNS, one])
     with open("/dev/full", "w") as full:
         result = series(args, ["--summary", "one.csv"], program="", stdout=full,
                         stderr=subprocess.PIPE)
