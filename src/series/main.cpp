@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "csv.h"
+#include "machine_facts.h"
 #include "options.h"
 #include "platform.h"
 #include "report_reading.h"
@@ -77,6 +79,13 @@ std::string percent_text(double percent) {
   if (std::isinf(percent)) return "any spread";
   char text[40];
   std::snprintf(text, sizeof text, "%.1f %%", percent);
+  return text;
+}
+
+// Seconds of a run's times, to the millisecond.
+std::string seconds_text(double seconds) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
   return text;
 }
 
@@ -154,7 +163,7 @@ std::string describe_end(const RunOutcome& outcome) {
 int run_series(const Options& options, const char* argv0) {
   const std::vector<int> cores = usable_cores();
   if (cores.empty()) return fail("this system names no core to run on");
-  const int core = options.core.value_or(cores.back());
+  const int core = options.core ? *options.core : default_core(cores);
   if (std::find(cores.begin(), cores.end(), core) == cores.end()) {
     return fail(
         "core " + std::to_string(core) +
@@ -186,31 +195,46 @@ int run_series(const Options& options, const char* argv0) {
   };
 
   hold_interrupts();
-  const MachineFacts machine = machine_facts();
+  const MachineFacts machine = machine_facts(core);
+  const CpuLimit limit = cpu_limit("");
+  if (!options.name &&
+      in_container("", std::getenv("KUBERNETES_SERVICE_HOST"))) {
+    std::cerr << "trigbench-series: note: this runs in a container, whose host"
+                 " name ("
+              << machine.host
+              << ") is its own: give the machine's name with --name NAME, which"
+                 " the table and --summary group by (Podman: --name"
+                 " \"$(hostname)\" after the image; Kubernetes: the node's"
+                 " name, from spec.nodeName)\n";
+  }
   std::cout << "trigbench-series: " << options.runs
             << (options.runs == 1 ? " run" : " runs") << " of " << program
             << ", pinned to core " << core << "; reports in " << folder
             << std::endl;
 
   std::vector<RunResult> results;
+  std::vector<RunTimes> times;
   for (int run = 1; run <= options.runs; ++run) {
     const std::string base =
         (fs::path(folder) / ("run-" + std::to_string(run))).string();
     const std::string report = base + ".txt";
     const std::string partial = report + ".partial";
-    std::vector<std::string> record = {
-        utc_time("%Y-%m-%dT%H:%M:%SZ"),
-        machine.host,
-        machine.processor,
-        machine.architecture,
-        machine.os,
-        machine.kernel,
-        options.program ? not_beside : machine.c_library,
-        options.program ? not_beside : TRIGBENCH_VERSION,
-        options.program ? not_beside : TRIGBENCH_DOWNLOAD_KIND,
-        program,
-        std::to_string(core),
-        load_average()};
+    RunRecord record;
+    record.date_utc = utc_time("%Y-%m-%dT%H:%M:%SZ");
+    record.machine = options.name.value_or(machine.host);
+    record.host = machine.host;
+    record.processor = machine.processor;
+    record.architecture = machine.architecture;
+    record.os = machine.os;
+    record.kernel = machine.kernel;
+    record.c_library = options.program ? not_beside : machine.c_library;
+    record.trigbench_version = options.program ? not_beside : TRIGBENCH_VERSION;
+    record.download_kind =
+        options.program ? not_beside : TRIGBENCH_DOWNLOAD_KIND;
+    record.program = program;
+    record.core = std::to_string(core);
+    record.load_before = load_average();
+    record.cpu_max = limit.text;
     if (const int status = interrupt_received()) {
       std::cerr << "trigbench-series: interrupted before run " << run << '\n';
       tidy();
@@ -250,14 +274,16 @@ int run_series(const Options& options, const char* argv0) {
                   " wrote no complete report (kept as " + base +
                   ".unreadable); the series stops");
     }
-    record.insert(record.end(),
-                  {std::to_string(run), std::to_string(result->rate),
-                   std::to_string(result->operations_to_perform),
-                   std::to_string(result->seconds), report});
-    std::string facts;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-      facts += run_table_columns()[i] + ": " + record[i] + '\n';
-    }
+    record.run = std::to_string(run);
+    record.rate = std::to_string(result->rate);
+    record.operations_to_perform =
+        std::to_string(result->operations_to_perform);
+    record.timed_seconds = std::to_string(result->seconds);
+    record.user_seconds = seconds_text(outcome.user_seconds);
+    record.system_seconds = seconds_text(outcome.system_seconds);
+    record.wall_seconds = seconds_text(outcome.wall_seconds);
+    record.report = report;
+    const std::string facts = facts_text(record);
     std::error_code renamed;
     if (!write_file(base + ".facts", facts, false))
       return stop("cannot write " + base + ".facts");
@@ -267,12 +293,15 @@ int run_series(const Options& options, const char* argv0) {
     if (options.csv) {
       const std::string header =
           csv_has_header ? "" : csv_record(run_table_columns());
-      if (!write_file(*options.csv, header + csv_record(record), true)) {
+      if (!write_file(*options.csv, header + csv_record(table_row(record)),
+                      true)) {
         return stop("cannot append to " + *options.csv);
       }
       csv_has_header = true;
     }
     results.push_back(*result);
+    times.push_back(
+        {outcome.user_seconds, outcome.system_seconds, outcome.wall_seconds});
     std::cout << "run " << run << " of " << options.runs << ": " << result->rate
               << " oper/sec, " << result->operations_to_perform
               << " operations to perform, timed run " << result->seconds << " s"
@@ -293,8 +322,32 @@ int run_series(const Options& options, const char* argv0) {
               : "The runs disagree more than the report's whole seconds "
                 "explain:"
                 " something changed the rate between runs (other work, the"
-                " processor's clock or temperature).\n")
-      << std::flush;
+                " processor's clock or temperature).\n");
+  const std::vector<int> short_runs = runs_short_of_processor(times);
+  if (!short_runs.empty()) {
+    std::cout << (short_runs.size() == 1 ? "Run " : "Runs ");
+    for (std::size_t i = 0; i < short_runs.size(); ++i) {
+      std::cout << (i == 0                       ? ""
+                    : i + 1 == short_runs.size() ? " and "
+                                                 : ", ")
+                << short_runs[i];
+    }
+    const bool one = short_runs.size() == 1;
+    std::cout << " had the processor for less than "
+              << rate_text(100 * kLeastProcessorShare) << " % of "
+              << (one ? "its" : "their")
+              << " time (user_seconds and system_seconds against"
+                 " wall_seconds): other work shared the core, or a CPU limit"
+                 " throttled "
+              << (one ? "it, and its rate is" : "them, and their rates are")
+              << " low.\n";
+  }
+  if (limit.cores && *limit.cores < 1.0) {
+    std::cout << "A CPU limit of " << limit.text
+              << " (cpu.max: microseconds per period) allows less than one"
+                 " core: every run was throttled, and its rate is low.\n";
+  }
+  std::cout << std::flush;
   return 0;
 }
 

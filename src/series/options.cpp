@@ -46,7 +46,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       break;
     }
     if (name != "--runs" && name != "--core" && name != "--program" &&
-        name != "--csv" && name != "--out") {
+        name != "--csv" && name != "--out" && name != "--name") {
       error = "unknown option " + arguments[i];
       return std::nullopt;
     }
@@ -80,6 +80,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       options.program = *value;
     } else if (name == "--csv") {
       options.csv = *value;
+    } else if (name == "--name") {
+      options.name = *value;
     } else {
       options.out = *value;
     }
@@ -100,7 +102,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
 
 std::string usage_text() {
   return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
-                        [--out DIR] [--csv FILE]
+                        [--out DIR] [--csv FILE] [--name NAME]
        trigbench-series --summary FILE...
        trigbench-series --help | --version
 
@@ -111,7 +113,8 @@ than the report's whole seconds explain.
 
   --runs N        how many runs (1 to 1000; 5 if not given)
   --core CORE     the core every run is pinned to (0, 1, ...); if not
-                  given, the highest-numbered core this program may use
+                  given, the highest-numbered of the fastest cores this
+                  program may use (a performance core, or a big one)
   --program PATH  the benchmark to run; if not given, the trigbench in this
                   program's own folder
   --out DIR       where the reports go (made if missing; it must be empty);
@@ -119,21 +122,28 @@ than the report's whole seconds explain.
                   the current folder, named for the time (UTC) it starts
   --csv FILE      also append one record per run to FILE (CSV, RFC 4180),
                   with a header record if FILE is new or empty
+  --name NAME     the machine's name in the facts and the table, which
+                  --summary groups by; if not given, the host's name. In a
+                  container, whose host name is its own, give the machine's
   --summary FILE...
                   read such CSV files (each, or all concatenated into one)
-                  and print one row per machine: runs, minimum, median and
+                  and print one row per machine (its name, processor,
+                  architecture and C library): runs, minimum, median and
                   maximum rate
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts
 beside it holds the facts that make the run comparable (date and time,
-host, processor, system, C library, trigbench's version and download, the
-core, the load before the run), one "name: value" per line, the same names
-as the CSV header. A run that fails, or a report that cannot be read,
-stops the series with exit status 1 (an unreadable report is kept as
-run-N.unreadable); an interrupt stops the run under way and removes its
-partial report, with exit status 130 (Ctrl-C) or 143 (SIGTERM). Reports of
-the runs that ended before are kept.
+machine, host, the pinned core's processor, system, C library, trigbench's
+version and download, the core, the load before the run, a CPU limit of
+its cgroup, its processor and wall time), one "name: value" per line, the
+same names as the CSV header. Runs whose processor time falls well short
+of their wall time, or a CPU limit below one core, are named after the
+statistics: the core was shared or throttled. A run that fails, or a
+report that cannot be read, stops the series with exit status 1 (an
+unreadable report is kept as run-N.unreadable); an interrupt stops the
+run under way and removes its partial report, with exit status 130
+(Ctrl-C) or 143 (SIGTERM). Reports of the runs that ended before are kept.
 )";
 }
 

@@ -73,4 +73,17 @@ SeriesSummary summarise(const std::vector<RunResult>& runs) {
   return summary;
 }
 
+std::vector<int> runs_short_of_processor(const std::vector<RunTimes>& runs) {
+  std::vector<int> short_runs;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const RunTimes& run = runs[i];
+    if (run.wall_seconds >= 1.0 &&
+        run.user_seconds + run.system_seconds <
+            kLeastProcessorShare * run.wall_seconds) {
+      short_runs.push_back(static_cast<int>(i + 1));
+    }
+  }
+  return short_runs;
+}
+
 }  // namespace trigbench::series
