@@ -2,6 +2,7 @@
 // first line of the script file named by TRIGBENCH_STAND_IN_SCRIPT (and
 // writes the rest back), and does what it says:
 //   report RATE COUNT   a complete report with that rate and operation count
+//   idle MS RATE COUNT  the same after MS milliseconds asleep, off the core
 //   exit STATUS         the report's first lines, then exit with STATUS
 //   hang                the report's first lines, then wait ten minutes
 //   garbled             text that is no report, exit status 0
@@ -94,6 +95,12 @@ int main() {
   std::istringstream words(lines.front());
   std::string action;
   words >> action;
+  if (action == "idle") {
+    long milliseconds = 0;
+    words >> milliseconds;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    action = "report";
+  }
   if (action == "report") {
     std::uint64_t rate = 0;
     std::uint64_t count = 0;
