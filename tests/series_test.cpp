@@ -212,7 +212,21 @@ TEST(Statistics, RunsShortOfProcessorTime) {
       {600.0, 2.0, 601.0}  // a real run's
   };
   EXPECT_EQ(runs_short_of_processor(runs), (std::vector<int>{2, 3}));
-  EXPECT_TRUE(runs_short_of_processor({}).empty());
+
+  // The verdict names them, and a CPU limit below one core.
+  const auto lines = core_sharing_lines(runs, "50000 100000");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Runs 2 and 3 had the processor for less than 90 %"
+                           " of their time",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("A CPU limit of 50000 100000 ", 0), 0u) << lines[1];
+  for (const char* cpu_max :
+       {"100000 100000", "250000 100000", "none", "unknown"}) {
+    EXPECT_TRUE(core_sharing_lines({runs[0], runs[4]}, cpu_max).empty())
+        << cpu_max;
+  }
 }
 
 TEST(RunTable, EachFactUnderItsOwnName) {

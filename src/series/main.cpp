@@ -323,30 +323,8 @@ int run_series(const Options& options, const char* argv0) {
                 "explain:"
                 " something changed the rate between runs (other work, the"
                 " processor's clock or temperature).\n");
-  const std::vector<int> short_runs = runs_short_of_processor(times);
-  if (!short_runs.empty()) {
-    std::cout << (short_runs.size() == 1 ? "Run " : "Runs ");
-    for (std::size_t i = 0; i < short_runs.size(); ++i) {
-      std::cout << (i == 0                       ? ""
-                    : i + 1 == short_runs.size() ? " and "
-                                                 : ", ")
-                << short_runs[i];
-    }
-    const bool one = short_runs.size() == 1;
-    std::cout << " had the processor for less than "
-              << rate_text(100 * kLeastProcessorShare) << " % of "
-              << (one ? "its" : "their")
-              << " time (user_seconds and system_seconds against"
-                 " wall_seconds): other work shared the core, or a CPU limit"
-                 " throttled "
-              << (one ? "it, and its rate is" : "them, and their rates are")
-              << " low.\n";
-  }
-  if (limit.cores && *limit.cores < 1.0) {
-    std::cout << "A CPU limit of " << limit.text
-              << " (cpu.max: microseconds per period) allows less than one"
-                 " core: every run was throttled, and its rate is low.\n";
-  }
+  for (const std::string& line : core_sharing_lines(times, limit.text))
+    std::cout << line << '\n';
   std::cout << std::flush;
   return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "report_reading.h"
@@ -47,5 +48,11 @@ inline constexpr double kLeastProcessorShare = 0.9;
 // kLeastProcessorShare of a wall time of a second or more (a shorter one
 // says too little).
 std::vector<int> runs_short_of_processor(const std::vector<RunTimes>& runs);
+
+// What the verdict adds about the core the runs had: a line naming the runs
+// short of processor time, and one on a CPU limit below one core (`cpu_max`
+// as the table writes it); none where neither applies.
+std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
+                                            const std::string& cpu_max);
 
 }  // namespace trigbench::series
