@@ -428,13 +428,14 @@ def case_facts(args):
     else:
         shutil.copy(args.stand_in, os.path.join(beside, "trigbench"))
     args.series = series_copy
-    result = series(args, ["--runs", "2", "--core", str(core), "--out", "f", "--csv", "t.csv",
-                           "--name", "bench box"], [FAST, "idle 1300 " + FAST[len("report "):]],
-                    program="")
+    rest = FAST[len("report "):]
+    result = series(args, ["--runs", "3", "--core", str(core), "--out", "f", "--csv", "t.csv",
+                           "--name", "bench box"],
+                    [FAST, f"idle 1300 {rest}", f"busy 700 {rest}"], program="")
     check(result.returncode == 0, f"status {result.returncode}: {result.stdout}{result.stderr}")
     check("note:" not in result.stderr, f"a note despite --name: {result.stderr}")
     facts = [dict(line.split(": ", 1) for line in read(args, "f", f"run-{run}.facts").splitlines())
-             for run in (1, 2)]
+             for run in (1, 2, 3)]
     records = csv_records(read(args, "t.csv", mode="rb").decode())
     check(records == [COLUMNS] + [list(f.values()) for f in facts],
           f"the table is not the facts files': {records}")
@@ -473,9 +474,12 @@ def case_facts(args):
                   f"processor {fact['processor']!r}, core {core}'s entry: {entry}")
         check(re.fullmatch(r"\d+\.\d\d \d+\.\d\d \d+\.\d\d", fact["load_before"]),
               f"load {fact['load_before']!r}")
-    used = [float(facts[1][key]) for key in ("user_seconds", "system_seconds", "wall_seconds")]
-    check(used[2] >= 1.3 and used[0] + used[1] < 0.5 * used[2] and
-          float(facts[0]["wall_seconds"]) < 1.0, f"times {facts}")
+    # Run 2 slept 1.3 s; run 3 took 0.7 s of processor time in its own code.
+    user, system, wall = ([float(fact[key]) for fact in facts]
+                          for key in ("user_seconds", "system_seconds", "wall_seconds"))
+    check(wall[1] >= 1.3 and user[1] + system[1] < 0.5 * wall[1] and
+          wall[2] >= 0.7 and user[2] >= 0.6 and system[2] < 0.5 * user[2] and
+          wall[0] < 1.0, f"times: user {user}, system {system}, wall {wall}")
     check("Run 2 had the processor for less than 90 % of its time" in result.stdout,
           f"no verdict on run 2: {result.stdout}")
 
@@ -488,7 +492,7 @@ def case_facts(args):
         f.write(table.replace("bench box", "other box"))
     result = series(args, ["--summary", "t.csv", "renamed.csv", "other.csv"], program="")
     lines = result.stdout.splitlines()
-    check(result.returncode == 0 and len(lines) == 3 and lines[1].split()[0] == "4" and
+    check(result.returncode == 0 and len(lines) == 3 and lines[1].split()[0] == "6" and
           lines[1].split("  ")[-1].startswith("bench box, ") and
           lines[2].split("  ")[-1].startswith("other box, "), f"summary: {result.stdout}")
 
