@@ -23,6 +23,7 @@ import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -34,9 +35,10 @@ RUN_TIMEOUT_S = 200
 # 895500000 passes at 81409090 oper/sec: a timed run of 22 s, whose whole
 # seconds explain a spread of up to 9.5 %.
 FAST = "report 81409090 895500000"
-COLUMNS = ("date_utc,host,processor,architecture,os,kernel,c_library,"
-           "trigbench_version,download_kind,program,core,load_before,run,rate,"
-           "operations_to_perform,timed_seconds,report").split(",")
+COLUMNS = ("date_utc,machine,host,processor,architecture,os,kernel,c_library,"
+           "trigbench_version,download_kind,program,core,load_before,cpu_max,run,"
+           "rate,operations_to_perform,timed_seconds,user_seconds,system_seconds,"
+           "wall_seconds,report").split(",")
 
 # Clock readings for scripted_trigbench that give report_40us_per_pass.txt.
 SCRIPTED_READINGS = "0 400 400 2400 2400 62400"
@@ -259,7 +261,7 @@ def case_tables(args):
     shutil.copy(fixture, os.path.join(args.scratch, "1.0.0.csv"))
     piped = [header] + [r[:] for r in ours[1:]]
     for r in piped[1:]:
-        r[header.index("host")] = "a|b"
+        r[header.index("machine")] = "a|b"
     table(args, "piped.csv", piped)
     result = series(args, ["--summary", "1.0.0.csv", "ours.csv", "later.csv"], program="")
     lines = result.stdout.splitlines()
@@ -562,6 +564,168 @@ def case_real_program(args):
               facts["c_library"].startswith("GNU C library "), f"facts {facts}")
 
 
+def static_program(path):
+    """Whether the ELF program at `path` is linked statically: it names no
+    interpreter (PT_INTERP) to load it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"\x7fELF", f"{path} is not an ELF program")
+    order = "<" if data[5] == 1 else ">"
+    if data[4] == 2:
+        (table,) = struct.unpack_from(order + "Q", data, 0x20)
+        size, count = struct.unpack_from(order + "HH", data, 0x36)
+    else:
+        (table,) = struct.unpack_from(order + "I", data, 0x1C)
+        size, count = struct.unpack_from(order + "HH", data, 0x2A)
+    kinds = [struct.unpack_from(order + "I", data, table + i * size)[0] for i in range(count)]
+    return 3 not in kinds
+
+
+def cpuinfo_entry(core):
+    """The lines of /proc/cpuinfo's entry for `core`."""
+    with open("/proc/cpuinfo") as f:
+        for block in f.read().split("\n\n"):
+            entry = {}
+            for line in block.splitlines():
+                if ":" in line:
+                    key, value = line.split(":", 1)
+                    entry.setdefault(key.strip(), value.strip())
+            if entry.get("processor") == str(core):
+                return entry
+    return {}
+
+
+def os_release_name():
+    for path in ("/etc/os-release", "/usr/lib/os-release"):
+        if os.path.exists(path):
+            with open(path) as f:
+                for line in f:
+                    if line.startswith("PRETTY_NAME="):
+                        return shlex.split(line.split("=", 1)[1])[0]
+    return "unknown"
+
+
+def cgroup_cpu_max():
+    """This process's tightest cgroup v2 cpu.max, "none" or "unknown"."""
+    with open("/proc/self/cgroup") as f:
+        groups = [line[3:].strip() for line in f if line.startswith("0::")]
+    if not groups or not os.path.exists("/sys/fs/cgroup/cgroup.controllers"):
+        return "unknown"
+    tightest, text = None, "none"
+    parts = [part for part in groups[0].split("/") if part]
+    for depth in range(len(parts), -1, -1):
+        path = os.path.join("/sys/fs/cgroup", *parts[:depth], "cpu.max")
+        if os.path.exists(path):
+            with open(path) as f:
+                quota, period = f.read().split()
+            if quota != "max" and (tightest is None or int(quota) / int(period) < tightest):
+                tightest, text = int(quota) / int(period), f"{quota} {period}"
+    return text
+
+
+def case_facts(args):
+    """Each fact against what this test reads for itself: the host, the
+    system and its kernel from uname and os-release, the pinned core's
+    processor from its own entry in /proc/cpuinfo, the C library from the
+    program's own ELF header, the cgroup's CPU limit; each run's processor
+    and wall time, and a run that slept named by the verdict; --name in the
+    table and --summary's grouping; the note that a container needs it."""
+    if args.windows:
+        return SKIPPED
+    core, _ = a_core()
+    # trigbench-series with the stand-in as the trigbench beside it, whose
+    # C library, version and download kind it then gives.
+    beside = os.path.join(args.scratch, "beside")
+    os.mkdir(beside)
+    series_copy = os.path.join(beside, "trigbench-series")
+    shutil.copy(args.series, series_copy)
+    if args.emulator:
+        with open(os.path.join(beside, "trigbench"), "w") as f:
+            f.write(f"#!/bin/sh\nexec {args.emulator} {shlex.quote(args.stand_in)}\n")
+        os.chmod(os.path.join(beside, "trigbench"), 0o755)
+    else:
+        shutil.copy(args.stand_in, os.path.join(beside, "trigbench"))
+    args.series = series_copy
+    rest = FAST[len("report "):]
+    result = series(args, ["--runs", "3", "--core", str(core), "--out", "f", "--csv", "t.csv",
+                           "--name", "bench box"],
+                    [FAST, f"idle 1300 {rest}", f"busy 700 {rest}"], program="")
+    check(result.returncode == 0, f"status {result.returncode}: {result.stdout}{result.stderr}")
+    check("note:" not in result.stderr, f"a note despite --name: {result.stderr}")
+    facts = [dict(line.split(": ", 1) for line in read(args, "f", f"run-{run}.facts").splitlines())
+             for run in (1, 2, 3)]
+    records = csv_records(read(args, "t.csv", mode="rb").decode())
+    check(records == [COLUMNS] + [list(f.values()) for f in facts],
+          f"the table is not the facts files': {records}")
+    uname = os.uname()
+    static = static_program(args.series)
+    if static:
+        library = ", linked into the program (static)"
+    else:
+        library = ", the system's (shared)"
+        if not args.emulator:
+            import ctypes
+            libc = ctypes.CDLL(None)
+            libc.gnu_get_libc_version.restype = ctypes.c_char_p
+            library = f"GNU C library {libc.gnu_get_libc_version().decode()}" + library
+    for run, fact in enumerate(facts, 1):
+        expected = {"machine": "bench box", "host": uname.nodename,
+                    "os": os_release_name(),
+                    "kernel": f"{uname.sysname} {uname.release} {uname.version}",
+                    "trigbench_version": args.version, "download_kind": args.download_kind,
+                    "program": os.path.join(beside, "trigbench"), "core": str(core),
+                    "cpu_max": cgroup_cpu_max(), "run": str(run), "rate": "81409090",
+                    "operations_to_perform": "895500000", "timed_seconds": "22",
+                    "report": os.path.join("f", f"run-{run}.txt")}
+        if not args.emulator:  # qemu-user gives the emulated processor
+            expected["architecture"] = uname.machine
+        wrong = {key: (fact[key], value) for key, value in expected.items() if fact[key] != value}
+        check(not wrong, f"run {run}: facts (given, expected): {wrong}")
+        check(fact["c_library"].startswith("GNU C library ") and
+              fact["c_library"].endswith(library), f"c_library {fact['c_library']!r}, static: {static}")
+        entry = cpuinfo_entry(core)
+        if not args.emulator and entry:
+            model = entry.get("model name") or entry.get("cpu model") or entry.get("cpu")
+            part = entry.get("CPU part")
+            check((model and fact["processor"].startswith(model)) or
+                  (part and f"part {part}" in fact["processor"]),
+                  f"processor {fact['processor']!r}, core {core}'s entry: {entry}")
+        check(re.fullmatch(r"\d+\.\d\d \d+\.\d\d \d+\.\d\d", fact["load_before"]),
+              f"load {fact['load_before']!r}")
+    # Run 2 slept 1.3 s; run 3 took 0.7 s of processor time in its own code.
+    user, system, wall = ([float(fact[key]) for fact in facts]
+                          for key in ("user_seconds", "system_seconds", "wall_seconds"))
+    check(wall[1] >= 1.3 and user[1] + system[1] < 0.5 * wall[1] and
+          wall[2] >= 0.7 and user[2] >= 0.6 and system[2] < 0.5 * user[2] and
+          wall[0] < 1.0, f"times: user {user}, system {system}, wall {wall}")
+    # Run 3, busy, may have shared its core on a loaded machine too.
+    check(re.search(r"^Runs? 2(, | and )?(3 )?had the processor for less than 90 % of",
+                    result.stdout, re.M),
+          f"no verdict on run 2: {result.stdout}")
+
+    # The name groups the summary: the same machine under two host names (a
+    # container's, say) is one row, another name another.
+    table = read(args, "t.csv", mode="rb").decode()
+    with open(os.path.join(args.scratch, "renamed.csv"), "w", newline="") as f:
+        f.write(table.replace(uname.nodename, "container-id"))
+    with open(os.path.join(args.scratch, "other.csv"), "w", newline="") as f:
+        f.write(table.replace("bench box", "other box"))
+    result = series(args, ["--summary", "t.csv", "renamed.csv", "other.csv"], program="")
+    lines = result.stdout.splitlines()
+    check(result.returncode == 0 and len(lines) == 3 and lines[1].split()[0] == "6" and
+          lines[1].split("  ")[-1].startswith("bench box, ") and
+          lines[2].split("  ")[-1].startswith("other box, "), f"summary: {result.stdout}")
+
+    # In Kubernetes (as its variable says), no name: a note, and the host's.
+    result = series(args, ["--runs", "1", "--core", str(core), "--out", "k"], [FAST], program="",
+                    env={"KUBERNETES_SERVICE_HOST": "10.96.0.1"})
+    check(result.returncode == 0 and re.search(r"note: this runs in a container.*--name",
+                                                result.stderr),
+          f"no note on --name in a container: {result.stderr}")
+    fact = dict(line.split(": ", 1) for line in read(args, "k", "run-1.facts").splitlines())
+    check(fact["machine"] == fact["host"] == uname.nodename, f"machine {fact['machine']!r}")
+
+
 CASES = {
     "runs": case_runs,
     "failures": case_failures,
@@ -570,6 +734,7 @@ CASES = {
     "tables": case_tables,
     "paths": case_paths,
     "messages": case_messages,
+    "facts": case_facts,
 }
 
 
@@ -586,7 +751,9 @@ def main():
     try:
         with tempfile.TemporaryDirectory(prefix="trigbench-series.") as scratch:
             args.scratch = scratch
-            CASES[args.case](args)
+            if CASES[args.case](args) == SKIPPED:
+                print(f"{args.case}: skipped")
+                return SKIPPED
     except (Failure, subprocess.TimeoutExpired) as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1

@@ -2,6 +2,8 @@
 // first line of the script file named by TRIGBENCH_STAND_IN_SCRIPT (and
 // writes the rest back), and does what it says:
 //   report RATE COUNT   a complete report with that rate and operation count
+//   idle MS RATE COUNT  the same after MS milliseconds asleep, off the core
+//   busy MS RATE COUNT  the same after MS milliseconds of processor time
 //   exit STATUS         the report's first lines, then exit with STATUS
 //   hang                the report's first lines, then wait ten minutes
 //   garbled             text that is no report, exit status 0
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -94,6 +97,27 @@ int main() {
   std::istringstream words(lines.front());
   std::string action;
   words >> action;
+  if (action == "idle") {
+    long milliseconds = 0;
+    words >> milliseconds;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    action = "report";
+  }
+  if (action == "busy") {
+    // Until it has had MS milliseconds of processor time, however long
+    // that takes on a core shared with other tests.
+    long milliseconds = 0;
+    words >> milliseconds;
+    const std::clock_t end =
+        std::clock() +
+        static_cast<std::clock_t>(milliseconds * CLOCKS_PER_SEC / 1000);
+    // Asking for it is a system call: most of the time goes between asks.
+    volatile std::uint64_t spins = 0;
+    while (std::clock() < end) {
+      for (int i = 0; i < 100000; ++i) spins = spins + 1;
+    }
+    action = "report";
+  }
   if (action == "report") {
     std::uint64_t rate = 0;
     std::uint64_t count = 0;

@@ -1,16 +1,19 @@
 // trigbench-series' pure parts: reading a report, the statistics, CSV and
-// the run table, and the command line.
+// the run table, the command line, and the machine's facts as read from
+// the copies of Linux's files in series_machines/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "csv.h"
+#include "machine_facts.h"
 #include "options.h"
 #include "report.h"
 #include "report_reading.h"
@@ -315,7 +318,7 @@ TEST(RunTable, SummaryFindsColumnsByNameAcrossVersions) {
   const auto machines = summarise_by_machine(records, error);
   ASSERT_TRUE(machines) << error;
   ASSERT_EQ(machines->size(), 2u);
-  EXPECT_EQ((*machines)[0].machine, "a, -, -, -");
+  EXPECT_EQ((*machines)[0].machine, "a, -, -, -");  // not the host's "-"
   EXPECT_EQ((*machines)[0].rates, (std::vector<std::uint64_t>{10, 30, 20}));
   EXPECT_EQ((*machines)[1].machine, "b, -, -, -");
   EXPECT_EQ((*machines)[1].rates, (std::vector<std::uint64_t>{7, 8}));
@@ -435,6 +438,152 @@ TEST(RunTable, AppendingToTablesOfEveryVersion) {
   }
 }
 
+TEST(Statistics, RunsShortOfProcessorTime) {
+  const std::vector<RunTimes> runs = {
+      {9.0, 0.1, 10.0},    // 91 %: had its core
+      {8.9, 0.0, 10.0},    // 89 %: shared it
+      {0.2, 0.3, 30.0},    // asleep or stopped most of the time
+      {0.1, 0.0, 0.9},     // too short to say
+      {600.0, 2.0, 601.0}  // a real run's
+  };
+  EXPECT_EQ(runs_short_of_processor(runs), (std::vector<int>{2, 3}));
+
+  // The verdict names them, and a CPU limit below one core.
+  const auto lines = core_sharing_lines(runs, "50000 100000");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Runs 2 and 3 had the processor for less than 90 %"
+                           " of their time",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("A CPU limit of 50000 100000 ", 0), 0u) << lines[1];
+  for (const char* cpu_max :
+       {"100000 100000", "250000 100000", "none", "unknown"}) {
+    EXPECT_TRUE(core_sharing_lines({runs[0], runs[4]}, cpu_max).empty())
+        << cpu_max;
+  }
+}
+
+TEST(RunTable, EachFactUnderItsOwnName) {
+  // Each field holds its own column's name, set through its name here: a
+  // fact written under another column's name shows as "a: b".
+  RunRecord record;
+  record.date_utc = "date_utc";
+  record.machine = "machine";
+  record.host = "host";
+  record.processor = "processor";
+  record.architecture = "architecture";
+  record.os = "os";
+  record.kernel = "kernel";
+  record.c_library = "c_library";
+  record.trigbench_version = "trigbench_version";
+  record.download_kind = "download_kind";
+  record.program = "program";
+  record.core = "core";
+  record.load_before = "load_before";
+  record.cpu_max = "cpu_max";
+  record.run = "run";
+  record.rate = "rate";
+  record.operations_to_perform = "operations_to_perform";
+  record.timed_seconds = "timed_seconds";
+  record.user_seconds = "user_seconds";
+  record.system_seconds = "system_seconds";
+  record.wall_seconds = "wall_seconds";
+  record.report = "report";
+  EXPECT_EQ(table_row(record), run_table_columns());
+  std::string expected;
+  for (const std::string& column : run_table_columns())
+    expected += column + ": " + column + '\n';
+  EXPECT_EQ(facts_text(record), expected);
+  EXPECT_EQ(run_table_columns().size(), 22u);
+}
+
+// A copy of a machine's /proc, /sys and /etc in series_machines/.
+std::string machine(const char* name) {
+  return std::string(TRIGBENCH_SERIES_MACHINES) + "/" + name;
+}
+
+TEST(MachineFacts, ProcessorOfThePinnedCore) {
+  const std::string alder_lake = "12th Gen Intel(R) Core(TM) i5-1235U";
+  struct Case {
+    const char* machine;
+    int core;
+    std::string processor;
+  };
+  for (const Case& c : std::vector<Case>{
+           // big.LITTLE: the little cores' part, then the big ones'.
+           {"big-little", 0, "CPU implementer 0x41, part 0xd05"},
+           {"big-little", 7, "CPU implementer 0x41, part 0xd0b"},
+           {"hybrid", 2, alder_lake + ", performance core"},
+           {"hybrid", 11, alder_lake + ", efficiency core"},
+           {"hybrid", 4, alder_lake + ", efficiency core"},
+           // No entry per core: the file's own lines.
+           {"s390x", 1, "IBM/S390"},
+           {"favoured", 0, "unknown"},
+       }) {
+    EXPECT_EQ(processor_of_core(machine(c.machine), c.core), c.processor)
+        << c.machine << ", core " << c.core;
+  }
+}
+
+TEST(MachineFacts, DefaultCoreIsOfTheFastestKind) {
+  struct Case {
+    const char* machine;
+    std::vector<int> cores;
+    int fastest;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"big-little", {0, 1, 2, 3, 4, 5, 6, 7}, 7},  // cpu_capacity
+           {"big-little", {0, 1, 2, 3}, 3},              // little ones only
+           // Intel hybrid: the efficiency cores come last.
+           {"hybrid", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 3},
+           {"hybrid", {0, 5, 6}, 0},
+           {"hybrid", {4, 5, 6}, 6},
+           {"favoured", {0, 1, 2, 3}, 2},  // cpuinfo_max_freq
+           {"favoured", {0, 3}, 3},
+           {"s390x", {0, 1}, 1},  // nothing to tell them apart
+       }) {
+    EXPECT_EQ(fastest_core(machine(c.machine), c.cores), c.fastest)
+        << c.machine << ", cores " << c.cores.front() << "...";
+  }
+}
+
+TEST(MachineFacts, OperatingSystem) {
+  EXPECT_EQ(operating_system(machine("big-little")),
+            "Debian GNU/Linux 12 (bookworm)");
+  EXPECT_EQ(operating_system(machine("hybrid")), "Ubuntu 24.04.1 LTS");
+  EXPECT_EQ(operating_system(machine("s390x")), "unknown");
+}
+
+TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
+  struct Case {
+    const char* machine;
+    std::string text;
+    std::optional<double> cores;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"big-little", "150000 100000", 1.5},  // a container's own
+           {"hybrid", "50000 100000", 0.5},       // the parent's, the tightest
+           {"favoured", "none", std::nullopt},    // "max" all the way up
+           {"s390x", "unknown", std::nullopt},    // cgroup v1
+       }) {
+    const CpuLimit limit = cpu_limit(machine(c.machine));
+    EXPECT_EQ(limit.text, c.text) << c.machine;
+    EXPECT_EQ(limit.cores, c.cores) << c.machine;
+    EXPECT_EQ(cpu_limit_cores(limit.text), c.cores) << c.machine;
+  }
+  EXPECT_EQ(cpu_limit_cores("25000 100000"), 0.25);
+  for (const char* text : {"max 100000", "0 100000", "5000", "1 2 3", ""})
+    EXPECT_FALSE(cpu_limit_cores(text)) << text;
+}
+
+TEST(MachineFacts, Container) {
+  EXPECT_TRUE(in_container(machine("big-little"), nullptr));  // Podman's file
+  EXPECT_FALSE(in_container(machine("hybrid"), nullptr));
+  EXPECT_FALSE(in_container(machine("hybrid"), ""));
+  EXPECT_TRUE(in_container(machine("hybrid"), "10.96.0.1"));  // Kubernetes
+}
+
 TEST(Options, CommandLines) {
   using Action = Options::Action;
   std::string error;
@@ -445,16 +594,17 @@ TEST(Options, CommandLines) {
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->runs, 5);
   EXPECT_FALSE(defaults->core || defaults->program || defaults->csv ||
-               defaults->out || defaults->markdown);
+               defaults->out || defaults->markdown || defaults->name);
 
   const auto full = parsed({"--runs", "3", "--core=2", "--program", "./x",
-                            "--csv", "t.csv", "--out=d"});
+                            "--csv", "t.csv", "--out=d", "--name", "box 1"});
   ASSERT_TRUE(full) << error;
   EXPECT_EQ(full->runs, 3);
   EXPECT_EQ(*full->core, 2);
   EXPECT_EQ(*full->program, "./x");
   EXPECT_EQ(*full->csv, "t.csv");
   EXPECT_EQ(*full->out, "d");
+  EXPECT_EQ(*full->name, "box 1");
 
   struct Bounds {
     std::vector<std::string> arguments;
@@ -508,6 +658,7 @@ TEST(Options, CommandLines) {
            {"--core", "100000000"},
            {"--core", "9999999999"},
            {"--program", ""},
+           {"--name", ""},
            {"--frobnicate"},
            {"-x"},
            {"run"},

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "csv.h"
+#include "machine_facts.h"
 #include "options.h"
 #include "platform.h"
 #include "report_reading.h"
@@ -79,6 +81,13 @@ std::string percent_text(double percent) {
   if (std::isinf(percent)) return "any spread";
   char text[40];
   std::snprintf(text, sizeof text, "%.1f %%", percent);
+  return text;
+}
+
+// Seconds of a run's times, to the millisecond.
+std::string seconds_text(double seconds) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
   return text;
 }
 
@@ -221,7 +230,7 @@ std::string describe_end(const RunOutcome& outcome) {
 int run_series(const Options& options, const char* argv0) {
   const std::vector<int> cores = usable_cores();
   if (cores.empty()) return fail("this system names no core to run on");
-  const int core = options.core.value_or(cores.back());
+  const int core = options.core ? *options.core : default_core(cores);
   if (std::find(cores.begin(), cores.end(), core) == cores.end()) {
     return fail(
         "core " + std::to_string(core) +
@@ -263,7 +272,18 @@ int run_series(const Options& options, const char* argv0) {
   };
 
   hold_interrupts();
-  const MachineFacts machine = machine_facts();
+  const MachineFacts machine = machine_facts(core);
+  const CpuLimit limit = cpu_limit("");
+  if (!options.name &&
+      in_container("", std::getenv("KUBERNETES_SERVICE_HOST"))) {
+    std::cerr << "trigbench-series: note: this runs in a container, whose host"
+                 " name ("
+              << machine.host
+              << ") is its own: give the machine's name with --name NAME, which"
+                 " the table and --summary group by (Podman: --name"
+                 " \"$(hostname)\" after the image; Kubernetes: the node's"
+                 " name, from spec.nodeName)\n";
+  }
   std::cout << "trigbench-series: " << options.runs
             << (options.runs == 1 ? " run" : " runs") << " of " << program
             << ", pinned to core " << core << "; reports in " << folder << '\n';
@@ -273,24 +293,28 @@ int run_series(const Options& options, const char* argv0) {
   }
 
   std::vector<RunResult> results;
+  std::vector<RunTimes> times;
   for (int run = 1; run <= options.runs; ++run) {
     const std::string base =
         (fs::path(folder) / ("run-" + std::to_string(run))).string();
     const std::string report = base + ".txt";
     const std::string partial = report + ".partial";
-    std::vector<std::string> record = {
-        utc_time("%Y-%m-%dT%H:%M:%SZ"),
-        machine.host,
-        machine.processor,
-        machine.architecture,
-        machine.os,
-        machine.kernel,
-        options.program ? not_beside : machine.c_library,
-        options.program ? not_beside : TRIGBENCH_VERSION,
-        options.program ? not_beside : TRIGBENCH_DOWNLOAD_KIND,
-        program,
-        std::to_string(core),
-        load_average()};
+    RunRecord record;
+    record.date_utc = utc_time("%Y-%m-%dT%H:%M:%SZ");
+    record.machine = options.name.value_or(machine.host);
+    record.host = machine.host;
+    record.processor = machine.processor;
+    record.architecture = machine.architecture;
+    record.os = machine.os;
+    record.kernel = machine.kernel;
+    record.c_library = options.program ? not_beside : machine.c_library;
+    record.trigbench_version = options.program ? not_beside : TRIGBENCH_VERSION;
+    record.download_kind =
+        options.program ? not_beside : TRIGBENCH_DOWNLOAD_KIND;
+    record.program = program;
+    record.core = std::to_string(core);
+    record.load_before = load_average();
+    record.cpu_max = limit.text;
     if (const int status = interrupt_received()) {
       std::cerr << "trigbench-series: interrupted before run " << run << '\n';
       tidy();
@@ -330,14 +354,16 @@ int run_series(const Options& options, const char* argv0) {
                   " wrote no complete report (kept as " + base +
                   ".unreadable); the series stops");
     }
-    record.insert(record.end(),
-                  {std::to_string(run), std::to_string(result->rate),
-                   std::to_string(result->operations_to_perform),
-                   std::to_string(result->seconds), report});
-    std::string facts;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-      facts += run_table_columns()[i] + ": " + record[i] + '\n';
-    }
+    record.run = std::to_string(run);
+    record.rate = std::to_string(result->rate);
+    record.operations_to_perform =
+        std::to_string(result->operations_to_perform);
+    record.timed_seconds = std::to_string(result->seconds);
+    record.user_seconds = seconds_text(outcome.user_seconds);
+    record.system_seconds = seconds_text(outcome.system_seconds);
+    record.wall_seconds = seconds_text(outcome.wall_seconds);
+    record.report = report;
+    const std::string facts = facts_text(record);
     std::error_code renamed;
     if (!write_file(base + ".facts", facts, false, error))
       return stop("cannot write " + base + ".facts: " + error);
@@ -352,13 +378,15 @@ int run_series(const Options& options, const char* argv0) {
         table->header = run_table_columns();
         appended += csv_record(table->header);
       }
-      appended += csv_record(record_under(table->header, record));
+      appended += csv_record(record_under(table->header, table_row(record)));
       if (!write_file(*options.csv, appended, true, error))
         return stop("cannot append to " + *options.csv + ": " + error);
       table->needs_line_break = false;
       table_made = false;
     }
     results.push_back(*result);
+    times.push_back(
+        {outcome.user_seconds, outcome.system_seconds, outcome.wall_seconds});
     std::cout << "run " << run << " of " << options.runs << ": " << result->rate
               << " oper/sec, " << result->operations_to_perform
               << " operations to perform, timed run " << result->seconds << " s"
@@ -370,10 +398,15 @@ int run_series(const Options& options, const char* argv0) {
   std::cout << "minimum " << summary.minimum << ", median "
             << rate_text(summary.median) << ", maximum " << summary.maximum
             << " oper/sec\n";
+  const auto shared_or_throttled = [&] {
+    for (const std::string& line : core_sharing_lines(times, limit.text))
+      std::cout << line << '\n';
+    return flushed_stdout() ? 0 : kExitFailure;
+  };
   if (!summary.has_verdict) {
     std::cout << "One run gives no verdict on whether runs agree: use --runs 2"
                  " or more for one.\n";
-    return flushed_stdout() ? 0 : kExitFailure;
+    return shared_or_throttled();
   }
   std::cout << "median absolute deviation "
             << rate_text(std::round(summary.median_absolute_deviation))
@@ -400,7 +433,7 @@ int run_series(const Options& options, const char* argv0) {
                       "explain:"
                       " something changed the rate between runs (other work,"
                       " the processor's clock or temperature).\n");
-  return flushed_stdout() ? 0 : kExitFailure;
+  return shared_or_throttled();
 }
 
 // `text` as a Markdown table's cell: its pipes and backslashes escaped, its

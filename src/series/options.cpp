@@ -61,7 +61,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       break;
     }
     if (name != "--runs" && name != "--core" && name != "--program" &&
-        name != "--csv" && name != "--out") {
+        name != "--csv" && name != "--out" && name != "--name") {
       error = "unknown option " + arguments[i];
       return std::nullopt;
     }
@@ -95,6 +95,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       options.program = *value;
     } else if (name == "--csv") {
       options.csv = *value;
+    } else if (name == "--name") {
+      options.name = *value;
     } else {
       options.out = *value;
     }
@@ -119,7 +121,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
 
 std::string usage_text() {
   return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
-                        [--out DIR] [--csv FILE]
+                        [--out DIR] [--csv FILE] [--name NAME]
        trigbench-series --summary [--markdown] FILE...
        trigbench-series --help | --version
 
@@ -133,7 +135,8 @@ verdict).
 
   --runs N        how many runs (1 to 1000; 5 if not given)
   --core CORE     the core every run is pinned to (0, 1, ...); if not
-                  given, the highest-numbered core this program may use
+                  given, the highest-numbered of the fastest cores this
+                  program may use (a performance core, or a big one)
   --program PATH  the benchmark to run; if not given, the trigbench in this
                   program's own folder
   --out DIR       where the reports go (made if missing; it must be empty);
@@ -144,27 +147,34 @@ verdict).
                   another version takes them in its own columns if it has
                   every column this version writes, and is refused before
                   the first run if it lacks one
+  --name NAME     the machine's name in the facts and the table, which
+                  --summary groups by; if not given, the host's name. In a
+                  container, whose host name is its own, give the machine's
   --summary FILE...
                   read such CSV files, of any version (each, or several
-                  concatenated into one), and print one row per machine:
-                  runs, minimum, median and maximum rate, and the median
-                  absolute deviation (MAD)
+                  concatenated into one), and print one row per machine
+                  (its name, processor, architecture and C library): runs,
+                  minimum, median and maximum rate, and the median absolute
+                  deviation (MAD)
   --markdown      with --summary: print it as a Markdown table, to paste
                   into an issue or a wiki
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts
 beside it holds the facts that make the run comparable (date and time,
-host, processor, system, C library, trigbench's version and download, the
-core, the load before the run), one "name: value" per line, the same names
-as the CSV header. A run that fails, or a report that cannot be read,
-stops the series with exit status 1 (an unreadable report is kept as
-run-N.unreadable); an interrupt stops the run under way and removes its
-partial report, with exit status 130 (Ctrl-C) or 143 (SIGTERM). Reports of
-the runs that ended before are kept. Every path is checked before the
-first run: a folder that cannot be made or written, or a table that cannot
-be read or appended to, stops it at once with exit status 1, as does
-output that cannot be written.
+machine, host, the pinned core's processor, system, C library, trigbench's
+version and download, the core, the load before the run, a CPU limit of
+its cgroup, its processor and wall time), one "name: value" per line, the
+same names as the CSV header. Runs whose processor time falls well short
+of their wall time, or a CPU limit below one core, are named after the
+statistics: the core was shared or throttled. A run that fails, or a
+report that cannot be read, stops the series with exit status 1 (an
+unreadable report is kept as run-N.unreadable); an interrupt stops the
+run under way and removes its partial report, with exit status 130
+(Ctrl-C) or 143 (SIGTERM). Reports of the runs that ended before are kept.
+Every path is checked before the first run: a folder that cannot be made
+or written, or a table that cannot be read or appended to, stops it at
+once with exit status 1, as does output that cannot be written.
 )";
 }
 

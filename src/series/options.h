@@ -17,7 +17,8 @@ struct Options {
   std::optional<int> core;             // none: the default core
   std::optional<std::string> program;  // none: the trigbench beside this one
   std::optional<std::string> csv;
-  std::optional<std::string> out;  // none: a new folder named for the time
+  std::optional<std::string> out;   // none: a new folder named for the time
+  std::optional<std::string> name;  // the machine's; none: the host's name
   std::vector<std::string> summary_files;
   bool markdown = false;  // --summary as a Markdown table
 };

@@ -32,6 +32,11 @@ struct RunOutcome {
   Kind kind = Kind::kNotStarted;
   int status = 0;
   std::string message;
+  // The run's processor time, in its own code and in the kernel for it, and
+  // the time from its start to its end; 0 for a run not started.
+  double user_seconds = 0;
+  double system_seconds = 0;
+  double wall_seconds = 0;
 };
 
 // Starts `program` with no arguments, pinned to `core` from its first
@@ -45,14 +50,18 @@ RunOutcome run_pinned(const std::string& program, int core,
 // does not say).
 struct MachineFacts {
   std::string host;
-  std::string processor;
+  std::string processor;  // the processor of the core asked about
   std::string architecture;
   std::string os;
   std::string kernel;
   // The C library of a program built as this one is: the trigbench beside it.
   std::string c_library;
 };
-MachineFacts machine_facts();
+MachineFacts machine_facts(int core);
+
+// The core a series runs on when none is named: of `cores` (ascending, not
+// empty), the highest-numbered of the fastest kind.
+int default_core(const std::vector<int>& cores);
 
 // The load average over the last 1, 5 and 15 minutes, or a word that the
 // system keeps none.

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -19,13 +21,14 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "machine_facts.h"
 #include "platform.h"
 
 extern char** environ;
@@ -35,56 +38,6 @@ namespace {
 
 sigset_t held_signals;
 sigset_t mask_before;
-
-// The "key : value" lines of a file such as /proc/cpuinfo, first of each.
-std::map<std::string, std::string> key_values(const char* path,
-                                              char separator) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto at = line.find(separator);
-    if (at == std::string::npos) continue;
-    std::string key = line.substr(0, at);
-    std::string value = line.substr(at + 1);
-    const auto trim = [](std::string& text) {
-      const auto first = text.find_first_not_of(" \t\"");
-      const auto last = text.find_last_not_of(" \t\"");
-      text = first == std::string::npos ? ""
-                                        : text.substr(first, last - first + 1);
-    };
-    trim(key);
-    trim(value);
-    values.emplace(key, value);
-  }
-  return values;
-}
-
-std::string processor_model() {
-  const auto info = key_values("/proc/cpuinfo", ':');
-  // x86 and 32-bit ARM, MIPS, POWER, RISC-V, in that order.
-  for (const char* key : {"model name", "cpu model", "cpu", "uarch"}) {
-    const auto found = info.find(key);
-    if (found != info.end() && !found->second.empty()) return found->second;
-  }
-  const auto implementer = info.find("CPU implementer");
-  const auto part = info.find("CPU part");
-  if (implementer != info.end() && part != info.end()) {
-    return "CPU implementer " + implementer->second + ", part " + part->second;
-  }
-  const auto vendor = info.find("vendor_id");
-  if (vendor != info.end()) return vendor->second;
-  return "unknown";
-}
-
-std::string operating_system() {
-  for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    const auto release = key_values(path, '=');
-    const auto name = release.find("PRETTY_NAME");
-    if (name != release.end()) return name->second;
-  }
-  return "unknown";
-}
 
 std::string c_library() {
 #if defined(__GLIBC__) && defined(TRIGBENCH_SERIES_STATIC)
@@ -182,6 +135,7 @@ RunOutcome run_pinned(const std::string& program, int core,
               : access(program.c_str(), X_OK) != 0 ? errno
                                                    : 0;
   pid_t child = -1;
+  const auto started = std::chrono::steady_clock::now();
   if (error != 0) {
     outcome.message = "cannot start it: " + error_text(error);
   } else {
@@ -236,7 +190,19 @@ RunOutcome run_pinned(const std::string& program, int core,
       return outcome;
     }
     int status = 0;
-    const pid_t ended = waitpid(child, &status, WNOHANG);
+    rusage usage{};
+    const pid_t ended = wait4(child, &status, WNOHANG, &usage);
+    if (ended == child) {
+      const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) +
+               static_cast<double>(time.tv_usec) / 1e6;
+      };
+      outcome.user_seconds = seconds(usage.ru_utime);
+      outcome.system_seconds = seconds(usage.ru_stime);
+      outcome.wall_seconds = std::chrono::duration<double>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+    }
     if (ended == child && WIFEXITED(status)) {
       outcome.kind = RunOutcome::Kind::kExited;
       outcome.status = WEXITSTATUS(status);
@@ -250,7 +216,7 @@ RunOutcome run_pinned(const std::string& program, int core,
   }
 }
 
-MachineFacts machine_facts() {
+MachineFacts machine_facts(int core) {
   MachineFacts facts;
   struct utsname names;
   if (uname(&names) == 0) {
@@ -261,10 +227,14 @@ MachineFacts machine_facts() {
   } else {
     facts.host = facts.architecture = facts.kernel = "unknown";
   }
-  facts.processor = processor_model();
-  facts.os = operating_system();
+  facts.processor = processor_of_core("", core);
+  facts.os = operating_system("");
   facts.c_library = c_library();
   return facts;
+}
+
+int default_core(const std::vector<int>& cores) {
+  return fastest_core("", cores);
 }
 
 std::string load_average() {

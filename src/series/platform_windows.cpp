@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -107,6 +108,7 @@ RunOutcome run_pinned(const std::string& program, int core,
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   std::string command_line = "\"" + program + "\"";
   PROCESS_INFORMATION process = {};
+  const auto start_time = std::chrono::steady_clock::now();
   const BOOL started =
       CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
@@ -141,6 +143,21 @@ RunOutcome run_pinned(const std::string& program, int core,
   }
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
+  outcome.wall_seconds = std::chrono::duration<double>(
+                             std::chrono::steady_clock::now() - start_time)
+                             .count();
+  FILETIME creation, exit, kernel, user;
+  if (GetProcessTimes(process.hProcess, &creation, &exit, &kernel, &user)) {
+    // In units of 100 ns.
+    const auto seconds = [](const FILETIME& time) {
+      return static_cast<double>(
+                 (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+                 time.dwLowDateTime) /
+             1e7;
+    };
+    outcome.user_seconds = seconds(user);
+    outcome.system_seconds = seconds(kernel);
+  }
   CloseHandle(process.hProcess);
   // An exception or a forced end gives a status code, 0xC0000000 and up,
   // in place of a signal.
@@ -154,14 +171,16 @@ RunOutcome run_pinned(const std::string& program, int core,
   return outcome;
 }
 
-MachineFacts machine_facts() {
+MachineFacts machine_facts(int core) {
   MachineFacts facts;
   char host[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD host_size = sizeof host;
   facts.host = GetComputerNameA(host, &host_size) ? host : "unknown";
 
   facts.processor =
-      registry_text("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+      registry_text(("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" +
+                     std::to_string(core))
+                        .c_str(),
                     "ProcessorNameString");
   if (facts.processor.empty()) facts.processor = "unknown";
 
@@ -212,6 +231,10 @@ MachineFacts machine_facts() {
 #endif
   return facts;
 }
+
+// Windows ranks its cores (GetSystemCpuSetInformation's EfficiencyClass);
+// not read here yet: the highest-numbered.
+int default_core(const std::vector<int>& cores) { return cores.back(); }
 
 std::string load_average() { return "none (Windows keeps no load average)"; }
 

@@ -41,25 +41,57 @@ std::string record_number(std::size_t index) {
 
 }  // namespace
 
-const std::vector<std::string>& run_table_columns() {
-  static const std::vector<std::string> columns = {"date_utc",
-                                                   "host",
-                                                   "processor",
-                                                   "architecture",
-                                                   "os",
-                                                   "kernel",
-                                                   "c_library",
-                                                   "trigbench_version",
-                                                   "download_kind",
-                                                   "program",
-                                                   "core",
-                                                   "load_before",
-                                                   "run",
-                                                   "rate",
-                                                   "operations_to_perform",
-                                                   "timed_seconds",
-                                                   "report"};
+const std::vector<RunColumn>& run_columns() {
+  using R = RunRecord;
+  static const std::vector<RunColumn> columns = {
+      {"date_utc", &R::date_utc},
+      {"machine", &R::machine},
+      {"host", &R::host},
+      {"processor", &R::processor},
+      {"architecture", &R::architecture},
+      {"os", &R::os},
+      {"kernel", &R::kernel},
+      {"c_library", &R::c_library},
+      {"trigbench_version", &R::trigbench_version},
+      {"download_kind", &R::download_kind},
+      {"program", &R::program},
+      {"core", &R::core},
+      {"load_before", &R::load_before},
+      {"cpu_max", &R::cpu_max},
+      {"run", &R::run},
+      {"rate", &R::rate},
+      {"operations_to_perform", &R::operations_to_perform},
+      {"timed_seconds", &R::timed_seconds},
+      {"user_seconds", &R::user_seconds},
+      {"system_seconds", &R::system_seconds},
+      {"wall_seconds", &R::wall_seconds},
+      {"report", &R::report},
+  };
   return columns;
+}
+
+const std::vector<std::string>& run_table_columns() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const RunColumn& column : run_columns())
+      list.emplace_back(column.name);
+    return list;
+  }();
+  return names;
+}
+
+CsvRow table_row(const RunRecord& record) {
+  CsvRow row;
+  for (const RunColumn& column : run_columns())
+    row.push_back(record.*column.field);
+  return row;
+}
+
+std::string facts_text(const RunRecord& record) {
+  std::string text;
+  for (const RunColumn& column : run_columns())
+    text += std::string(column.name) + ": " + record.*column.field + '\n';
+  return text;
 }
 
 bool is_header(const CsvRow& record) {

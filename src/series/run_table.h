@@ -14,9 +14,49 @@
 
 namespace trigbench::series {
 
+// One run's record: the facts that make it comparable and its result, each
+// as the table and the run's facts file write it.
+struct RunRecord {
+  std::string date_utc;
+  std::string machine;  // --name, or the host's name
+  std::string host;
+  std::string processor;  // the pinned core's
+  std::string architecture;
+  std::string os;
+  std::string kernel;
+  std::string c_library;
+  std::string trigbench_version;
+  std::string download_kind;
+  std::string program;
+  std::string core;
+  std::string load_before;
+  std::string cpu_max;  // the run's cgroup's CPU limit, "QUOTA PERIOD"
+  std::string run;
+  std::string rate;
+  std::string operations_to_perform;
+  std::string timed_seconds;
+  std::string user_seconds;    // the run's processor time in its own code,
+  std::string system_seconds;  // in the kernel for it,
+  std::string wall_seconds;    // and the time it took, start to end
+  std::string report;
+};
+
+// Each column of the table, in order, with the field of RunRecord it holds:
+// the one list that both the table and the facts files are written by.
+struct RunColumn {
+  const char* name;
+  std::string RunRecord::*field;
+};
+const std::vector<RunColumn>& run_columns();
+
 // The columns this version writes, in order: the header record of a table
 // it starts. A run's facts file names the same ones.
 const std::vector<std::string>& run_table_columns();
+
+// `record` as a row of the table, and as its facts file ("name: value"
+// lines).
+CsvRow table_row(const RunRecord& record);
+std::string facts_text(const RunRecord& record);
 
 // Whether `record` is a header: every field a column's name (lower-case
 // letters, digits and underscores), "rate" among them. A record of a run

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "machine_facts.h"
+
 namespace trigbench::series {
 namespace {
 
@@ -88,6 +90,51 @@ SeriesSummary summarise(const std::vector<RunResult>& runs) {
   summary.within_precision =
       summary.pair_spread_percent < summary.explained_percent;
   return summary;
+}
+
+std::vector<int> runs_short_of_processor(const std::vector<RunTimes>& runs) {
+  std::vector<int> short_runs;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const RunTimes& run = runs[i];
+    if (run.wall_seconds >= 1.0 &&
+        run.user_seconds + run.system_seconds <
+            kLeastProcessorShare * run.wall_seconds) {
+      short_runs.push_back(static_cast<int>(i + 1));
+    }
+  }
+  return short_runs;
+}
+
+std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
+                                            const std::string& cpu_max) {
+  std::vector<std::string> lines;
+  const std::vector<int> short_runs = runs_short_of_processor(runs);
+  if (!short_runs.empty()) {
+    const bool one = short_runs.size() == 1;
+    std::string line = one ? "Run " : "Runs ";
+    for (std::size_t i = 0; i < short_runs.size(); ++i) {
+      line += (i == 0                       ? ""
+               : i + 1 == short_runs.size() ? " and "
+                                            : ", ") +
+              std::to_string(short_runs[i]);
+    }
+    line += " had the processor for less than " +
+            std::to_string(static_cast<int>(100 * kLeastProcessorShare)) +
+            " % of " + (one ? "its" : "their") +
+            " time (user_seconds and system_seconds against wall_seconds):"
+            " other work shared the core, or a CPU limit throttled " +
+            (one ? "it, and its rate is" : "them, and their rates are") +
+            " low.";
+    lines.push_back(line);
+  }
+  const std::optional<double> cores = cpu_limit_cores(cpu_max);
+  if (cores && *cores < 1.0) {
+    lines.push_back("A CPU limit of " + cpu_max +
+                    " (cpu.max: microseconds per period) allows less than"
+                    " one core: every run was throttled, and its rate is"
+                    " low.");
+  }
+  return lines;
 }
 
 }  // namespace trigbench::series

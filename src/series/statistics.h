@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "report_reading.h"
@@ -50,5 +51,28 @@ struct SeriesSummary {
 
 // REQUIRES: !runs.empty() and every run's rate and seconds > 0.
 SeriesSummary summarise(const std::vector<RunResult>& runs);
+
+// A run's processor time and the time it took. The benchmark keeps its one
+// core busy from start to end: a run that had the processor for much less
+// than its wall time shared the core with other work, or was throttled.
+struct RunTimes {
+  double user_seconds = 0;
+  double system_seconds = 0;
+  double wall_seconds = 0;
+};
+
+// The share of its wall time below which a run did not have its core.
+inline constexpr double kLeastProcessorShare = 0.9;
+
+// The runs, numbered from 1, whose processor time was less than
+// kLeastProcessorShare of a wall time of a second or more (a shorter one
+// says too little).
+std::vector<int> runs_short_of_processor(const std::vector<RunTimes>& runs);
+
+// What the verdict adds about the core the runs had: a line naming the runs
+// short of processor time, and one on a CPU limit below one core (`cpu_max`
+// as the table writes it); none where neither applies.
+std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
+                                            const std::string& cpu_max);
 
 }  // namespace trigbench::series
