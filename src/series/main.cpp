@@ -21,6 +21,7 @@
 #include "report_reading.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "utf8_path.h"
 
 #ifndef TRIGBENCH_VERSION
 #define TRIGBENCH_VERSION "unknown"
@@ -81,7 +82,7 @@ std::string percent_text(double percent) {
 }
 
 bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in),
               std::istreambuf_iterator<char>());
@@ -90,7 +91,8 @@ bool read_file(const std::string& path, std::string& text) {
 
 bool write_file(const std::string& path, const std::string& text, bool append) {
   std::ofstream out(
-      path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+      utf8_path(path),
+      std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   out << text;
   out.close();
   return static_cast<bool>(out);
@@ -102,7 +104,8 @@ bool check_table_file(const std::string& path, bool& has_header,
                       std::string& error) {
   std::string text;
   has_header = false;
-  if (!fs::exists(path)) return true;
+  std::error_code code;
+  if (!fs::exists(utf8_path(path), code)) return true;
   if (!read_file(path, text)) {
     error = "cannot read " + path;
     return false;
@@ -126,9 +129,9 @@ bool make_report_folder(const Options& options, std::string& folder, bool& made,
   folder = options.out ? *options.out
                        : "trigbench-series-" + utc_time("%Y%m%d-%H%M%S");
   made = false;
-  if (fs::exists(folder, code)) {
-    if (!options.out || !fs::is_directory(folder, code) ||
-        !fs::is_empty(folder, code)) {
+  if (fs::exists(utf8_path(folder), code)) {
+    if (!options.out || !fs::is_directory(utf8_path(folder), code) ||
+        !fs::is_empty(utf8_path(folder), code)) {
       error = folder + " already exists" +
               (options.out ? " and is not an empty folder"
                            : "; start again in a moment");
@@ -136,7 +139,7 @@ bool make_report_folder(const Options& options, std::string& folder, bool& made,
     }
     return true;
   }
-  if (!fs::create_directories(folder, code)) {
+  if (!fs::create_directories(utf8_path(folder), code)) {
     error = "cannot make the folder " + folder + ": " + code.message();
     return false;
   }
@@ -178,7 +181,8 @@ int run_series(const Options& options, const char* argv0) {
   // A folder made for this series and left empty goes again.
   const auto tidy = [&] {
     std::error_code code;
-    if (folder_made && fs::is_empty(folder, code)) fs::remove(folder, code);
+    if (folder_made && fs::is_empty(utf8_path(folder), code))
+      fs::remove(utf8_path(folder), code);
   };
   const auto stop = [&](const std::string& message) {
     tidy();
@@ -195,7 +199,7 @@ int run_series(const Options& options, const char* argv0) {
   std::vector<RunResult> results;
   for (int run = 1; run <= options.runs; ++run) {
     const std::string base =
-        (fs::path(folder) / ("run-" + std::to_string(run))).string();
+        utf8_text(utf8_path(folder) / ("run-" + std::to_string(run)));
     const std::string report = base + ".txt";
     const std::string partial = report + ".partial";
     std::vector<std::string> record = {
@@ -220,7 +224,7 @@ int run_series(const Options& options, const char* argv0) {
     std::error_code ignored;
     switch (outcome.kind) {
       case RunOutcome::Kind::kInterrupted:
-        fs::remove(partial, ignored);
+        fs::remove(utf8_path(partial), ignored);
         std::cerr << "trigbench-series: interrupted; run " << run
                   << " stopped and its report removed";
         if (run > 1)
@@ -230,14 +234,14 @@ int run_series(const Options& options, const char* argv0) {
         tidy();
         return outcome.status;
       case RunOutcome::Kind::kNotStarted:
-        fs::remove(partial, ignored);
+        fs::remove(utf8_path(partial), ignored);
         return stop("run " + std::to_string(run) + ": " + program + ": " +
                     outcome.message);
       case RunOutcome::Kind::kExited:
       case RunOutcome::Kind::kSignalled:
         if (outcome.kind == RunOutcome::Kind::kExited && outcome.status == 0)
           break;
-        fs::remove(partial, ignored);
+        fs::remove(utf8_path(partial), ignored);
         return stop("run " + std::to_string(run) + ": " + program + " " +
                     describe_end(outcome) + "; the series stops");
     }
@@ -245,7 +249,7 @@ int run_series(const Options& options, const char* argv0) {
     std::optional<RunResult> result;
     if (read_file(partial, text)) result = read_report(text);
     if (!result) {
-      fs::rename(partial, base + ".unreadable", ignored);
+      fs::rename(utf8_path(partial), utf8_path(base + ".unreadable"), ignored);
       return stop("run " + std::to_string(run) + ": " + program +
                   " wrote no complete report (kept as " + base +
                   ".unreadable); the series stops");
@@ -261,7 +265,7 @@ int run_series(const Options& options, const char* argv0) {
     std::error_code renamed;
     if (!write_file(base + ".facts", facts, false))
       return stop("cannot write " + base + ".facts");
-    fs::rename(partial, report, renamed);
+    fs::rename(utf8_path(partial), utf8_path(report), renamed);
     if (renamed)
       return stop("cannot rename " + partial + ": " + renamed.message());
     if (options.csv) {
@@ -342,8 +346,8 @@ int print_summary(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   using namespace trigbench::series;
   std::string error;
-  const auto options =
-      parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  use_utf8_console();
+  const auto options = parse_options(utf8_arguments(argc, argv), error);
   if (!options) {
     std::cerr << "trigbench-series: " << error
               << "\nTry 'trigbench-series --help' for how to use it.\n";

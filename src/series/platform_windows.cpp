@@ -1,21 +1,29 @@
 // trigbench-series: Windows. Each run is a process created suspended, given
 // its one core with SetProcessAffinityMask() and only then let go; the
-// machine's facts come from the registry and GetNativeSystemInfo().
+// machine's facts come from the registry and GetNativeSystemInfo(). Paths
+// and arguments go through the wide-character calls, as UTF-8 text within.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// shellapi.h takes windows.h's types: windows.h first.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform.h"
+#include "utf8_path.h"
 
 namespace trigbench::series {
 namespace {
 
 HANDLE interrupt_event = nullptr;
 volatile LONG interrupt_status = 0;
+UINT console_code_page = 0;
 
 BOOL WINAPI on_console_event(DWORD event) {
   InterlockedCompareExchange(&interrupt_status,
@@ -53,10 +61,38 @@ std::string error_text(DWORD error) {
   return message.empty() ? "error " + std::to_string(error) : message;
 }
 
+std::string utf8_from_wide(const wchar_t* text) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return "";
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.pop_back();  // the terminating null
+  return utf8;
+}
+
 constexpr const char* kCurrentVersion =
     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 }  // namespace
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide)
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(utf8_from_wide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+void use_utf8_console() {
+  console_code_page = GetConsoleOutputCP();
+  if (!console_code_page || !SetConsoleOutputCP(CP_UTF8)) return;
+  // The console is the user's shell's too: its code page back at the end.
+  std::atexit([] { SetConsoleOutputCP(console_code_page); });
+}
 
 std::vector<int> usable_cores() {
   std::vector<int> cores;
@@ -71,9 +107,11 @@ std::vector<int> usable_cores() {
 }
 
 std::string program_beside_this_one(const char* /*argv0*/) {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, length < MAX_PATH ? length : 0);
+  std::wstring path(32768, L'\0');  // the longest path Windows has
+  const DWORD length =
+      GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  path.resize(length < path.size() ? length : 0);
+  const std::string self = utf8_text(path);
   const auto folder_end = self.find_last_of("\\/");
   return (folder_end == std::string::npos ? ""
                                           : self.substr(0, folder_end + 1)) +
@@ -91,25 +129,26 @@ RunOutcome run_pinned(const std::string& program, int core,
                       const std::string& output_path) {
   RunOutcome outcome;
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  const HANDLE output =
-      CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                  &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE output = CreateFileW(
+      utf8_path(output_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) {
     outcome.message =
         "cannot write " + output_path + ": " + error_text(GetLastError());
     return outcome;
   }
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string command_line = "\"" + program + "\"";
+  const std::wstring program_path = utf8_path(program).wstring();
+  std::wstring command_line = L"\"" + program_path + L"\"";
   PROCESS_INFORMATION process = {};
-  const BOOL started =
-      CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
-                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessW(program_path.c_str(), &command_line[0],
+                                      nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                      nullptr, nullptr, &startup, &process);
   const DWORD start_error = GetLastError();
   CloseHandle(output);
   if (!started) {
