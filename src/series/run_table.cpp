@@ -45,7 +45,7 @@ std::optional<std::vector<MachineSummary>> summarise_by_machine(
               std::to_string(columns.size()) + " of trigbench-series' table";
       return std::nullopt;
     }
-    const std::string& rate = field(record, "rate");
+    const std::string rate = field(record, "rate");
     if (rate.empty() || rate.size() > 19 ||
         rate.find_first_not_of("0123456789") != std::string::npos) {
       error = where + "the rate \"" + rate + "\" is not a whole number";
