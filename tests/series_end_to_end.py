@@ -405,6 +405,53 @@ def case_messages(args):
         _, errors = result.communicate(timeout=RUN_TIMEOUT_S)
         check(result.returncode == 1 and
               errors.endswith(f"may use: {cores[0]}-{cores[1]}\n"), f"ranges: {errors!r}")
+def case_non_ascii_paths(args):
+    """A series whose program, trigbench beside it, report folder and table
+    are all in a folder named in Greek letters, given by absolute paths (on
+    Windows, beyond what the ANSI code page holds): every path is kept and
+    printed as given, in UTF-8."""
+    core, _ = a_core()
+    folder = os.path.join(args.scratch, "Ωμέγα λ")
+    os.mkdir(folder)
+    copy = os.path.join(folder, os.path.basename(args.series))
+    shutil.copy(args.series, copy)
+    if args.emulator and not args.windows:
+        # qemu-user starts no program beside: the stand-in named as given.
+        program = ["--program", startable(args, args.stand_in, "stand-in")]
+    else:
+        shutil.copy(args.stand_in, os.path.join(
+            folder, "trigbench.exe" if args.windows else "trigbench"))
+        program = []
+    out = windows_path(args, os.path.join(folder, "σειρά"))
+    table = windows_path(args, os.path.join(folder, "πίνακας.csv"))
+    environment = dict(os.environ, WINEDEBUG="-all",
+                       TRIGBENCH_STAND_IN_SCRIPT=os.path.join(args.scratch, "script"),
+                       TRIGBENCH_STAND_IN_LOG=os.path.join(args.scratch, "log"))
+    with open(os.path.join(args.scratch, "script"), "w") as f:
+        f.write(f"{FAST}\n{FAST}\n")
+
+    def run(argv):
+        return subprocess.run([*shlex.split(args.emulator or ""), copy, *argv],
+                              cwd=args.scratch, env=environment, capture_output=True,
+                              timeout=RUN_TIMEOUT_S)
+
+    result = run([*program, "--runs", "2", "--core", str(core), "--out", out,
+                  "--csv", table])
+    stdout = result.stdout.decode("utf-8", "replace")
+    check(result.returncode == 0,
+          f"status {result.returncode}: {stdout}{result.stderr.decode('utf-8', 'replace')}")
+    check(stdout.splitlines()[0].endswith(f"; reports in {out}"), f"first line {stdout!r}")
+    check(sorted(os.listdir(os.path.join(folder, "σειρά"))) ==
+          ["run-1.facts", "run-1.txt", "run-2.facts", "run-2.txt"],
+          os.listdir(os.path.join(folder, "σειρά")))
+    with open(os.path.join(folder, "πίνακας.csv"), "rb") as f:
+        records = csv_records(f.read().decode("utf-8"))
+    separator = "\\" if args.windows else "/"
+    check([r[COLUMNS.index("report")] for r in records[1:]] ==
+          [f"{out}{separator}run-{i}.txt" for i in (1, 2)], f"the table: {records}")
+    result = run(["--summary", table])
+    check(result.returncode == 0 and result.stdout.decode().splitlines()[1].split()[:2] ==
+          ["2", "81409090"], f"summary: {result.stdout!r}{result.stderr!r}")
 
 
 def stopped_series(args, argv, script, message, status=1):
@@ -730,6 +777,7 @@ CASES = {
     "runs": case_runs,
     "failures": case_failures,
     "interrupt": case_interrupt,
+    "non-ascii-paths": case_non_ascii_paths,
     "real-program": case_real_program,
     "tables": case_tables,
     "paths": case_paths,

@@ -25,6 +25,7 @@
 #include "report_reading.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "utf8_path.h"
 
 #ifndef TRIGBENCH_VERSION
 #define TRIGBENCH_VERSION "unknown"
@@ -101,7 +102,7 @@ std::string reason(int error_number) {
 // no file to read or write; `error` says why.
 bool is_no_file(const std::string& path, std::string& error) {
   std::error_code code;
-  const fs::file_status status = fs::status(path, code);
+  const fs::file_status status = fs::status(utf8_path(path), code);
   if (code && status.type() != fs::file_type::not_found) {
     error = code.message();
     return true;
@@ -116,7 +117,7 @@ bool is_no_file(const std::string& path, std::string& error) {
 bool read_file(const std::string& path, std::string& text, std::string& error) {
   if (is_no_file(path, error)) return false;
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) {
     error = reason(errno);
     return false;
@@ -132,7 +133,8 @@ bool write_file(const std::string& path, const std::string& text, bool append,
   if (is_no_file(path, error)) return false;
   errno = 0;
   std::ofstream out(
-      path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+      utf8_path(path),
+      std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   out << text;
   out.close();
   if (!out) error = reason(errno);
@@ -158,7 +160,7 @@ std::optional<TableForAppending> open_table(const std::string& path, bool& made,
   std::string text;
   std::error_code code;
   made = false;
-  if (fs::status(path, code).type() == fs::file_type::not_found) {
+  if (fs::status(utf8_path(path), code).type() == fs::file_type::not_found) {
     if (!write_file(path, "", true, error)) {
       error = "cannot make the table " + path + ": " + error;
       return std::nullopt;
@@ -187,21 +189,21 @@ bool make_report_folder(const Options& options, std::string& folder, bool& made,
   folder = options.out ? *options.out
                        : "trigbench-series-" + utc_time("%Y%m%d-%H%M%S");
   made = false;
-  const fs::file_status status = fs::status(folder, code);
+  const fs::file_status status = fs::status(utf8_path(folder), code);
   if (code && status.type() != fs::file_type::not_found) {
     error = "cannot use the folder " + folder + ": " + code.message();
     return false;
   }
   if (status.type() != fs::file_type::not_found) {
     if (!options.out || status.type() != fs::file_type::directory ||
-        !fs::is_empty(folder, code) || code) {
+        !fs::is_empty(utf8_path(folder), code) || code) {
       error = folder + " already exists" +
               (code          ? ": " + code.message()
                : options.out ? " and is not an empty folder"
                              : "; start again in a moment");
       return false;
     }
-  } else if (!fs::create_directories(folder, code)) {
+  } else if (!fs::create_directories(utf8_path(folder), code)) {
     error = "cannot make the folder " + folder + ": " +
             (code ? code.message() : reason(0));
     return false;
@@ -209,14 +211,14 @@ bool make_report_folder(const Options& options, std::string& folder, bool& made,
     made = true;
   }
   // The first run's partial report, made and removed again.
-  const std::string probe = (fs::path(folder) / "run-1.txt.partial").string();
+  const std::string probe = utf8_text(utf8_path(folder) / "run-1.txt.partial");
   if (!write_file(probe, "", false, error)) {
     error = "cannot write in the folder " + folder + ": " + error;
-    if (made) fs::remove(folder, code);
+    if (made) fs::remove(utf8_path(folder), code);
     made = false;
     return false;
   }
-  fs::remove(probe, code);
+  fs::remove(utf8_path(probe), code);
   return true;
 }
 
@@ -252,8 +254,8 @@ int run_series(const Options& options, const char* argv0) {
   // A folder or a table made for this series and left empty goes again.
   const auto tidy_table = [&] {
     std::error_code code;
-    if (table_made && fs::is_empty(*options.csv, code))
-      fs::remove(*options.csv, code);
+    if (table_made && fs::is_empty(utf8_path(*options.csv), code))
+      fs::remove(utf8_path(*options.csv), code);
   };
   std::string folder;
   bool folder_made = false;
@@ -263,7 +265,8 @@ int run_series(const Options& options, const char* argv0) {
   }
   const auto tidy = [&] {
     std::error_code code;
-    if (folder_made && fs::is_empty(folder, code)) fs::remove(folder, code);
+    if (folder_made && fs::is_empty(utf8_path(folder), code))
+      fs::remove(utf8_path(folder), code);
     tidy_table();
   };
   const auto stop = [&](const std::string& message) {
@@ -296,7 +299,7 @@ int run_series(const Options& options, const char* argv0) {
   std::vector<RunTimes> times;
   for (int run = 1; run <= options.runs; ++run) {
     const std::string base =
-        (fs::path(folder) / ("run-" + std::to_string(run))).string();
+        utf8_text(utf8_path(folder) / ("run-" + std::to_string(run)));
     const std::string report = base + ".txt";
     const std::string partial = report + ".partial";
     RunRecord record;
@@ -324,7 +327,7 @@ int run_series(const Options& options, const char* argv0) {
     std::error_code ignored;
     switch (outcome.kind) {
       case RunOutcome::Kind::kInterrupted:
-        fs::remove(partial, ignored);
+        fs::remove(utf8_path(partial), ignored);
         std::cerr << "trigbench-series: interrupted; run " << run
                   << " stopped and its report removed";
         if (run > 1)
@@ -334,14 +337,14 @@ int run_series(const Options& options, const char* argv0) {
         tidy();
         return outcome.status;
       case RunOutcome::Kind::kNotStarted:
-        fs::remove(partial, ignored);
+        fs::remove(utf8_path(partial), ignored);
         return stop("run " + std::to_string(run) + ": " + program + ": " +
                     outcome.message);
       case RunOutcome::Kind::kExited:
       case RunOutcome::Kind::kSignalled:
         if (outcome.kind == RunOutcome::Kind::kExited && outcome.status == 0)
           break;
-        fs::remove(partial, ignored);
+        fs::remove(utf8_path(partial), ignored);
         return stop("run " + std::to_string(run) + ": " + program + " " +
                     describe_end(outcome) + "; the series stops");
     }
@@ -349,7 +352,7 @@ int run_series(const Options& options, const char* argv0) {
     std::optional<RunResult> result;
     if (read_file(partial, text, error)) result = read_report(text);
     if (!result) {
-      fs::rename(partial, base + ".unreadable", ignored);
+      fs::rename(utf8_path(partial), utf8_path(base + ".unreadable"), ignored);
       return stop("run " + std::to_string(run) + ": " + program +
                   " wrote no complete report (kept as " + base +
                   ".unreadable); the series stops");
@@ -367,7 +370,7 @@ int run_series(const Options& options, const char* argv0) {
     std::error_code renamed;
     if (!write_file(base + ".facts", facts, false, error))
       return stop("cannot write " + base + ".facts: " + error);
-    fs::rename(partial, report, renamed);
+    fs::rename(utf8_path(partial), utf8_path(report), renamed);
     if (renamed)
       return stop("cannot rename " + partial + ": " + renamed.message());
     if (table) {
@@ -507,8 +510,8 @@ int print_summary(const std::vector<std::string>& files, bool markdown) {
 
 int run_program(int argc, char** argv) {
   std::string error;
-  const auto options =
-      parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  use_utf8_console();
+  const auto options = parse_options(utf8_arguments(argc, argv), error);
   if (!options) {
     std::cerr << "trigbench-series: " << error
               << "\nTry 'trigbench-series --help' for how to use it.\n";

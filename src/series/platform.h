@@ -7,6 +7,15 @@
 
 namespace trigbench::series {
 
+// This program's arguments after its name, as UTF-8 text (on Windows read
+// from the wide command line: the ANSI one has lost what its code page
+// lacks).
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// Has the console show this program's UTF-8 output as such (on Windows,
+// until the program ends); elsewhere it does already.
+void use_utf8_console();
+
 // The cores this process may run on, in ascending order.
 std::vector<int> usable_cores();
 

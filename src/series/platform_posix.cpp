@@ -76,6 +76,12 @@ std::vector<int> usable_cores() {
   return cores;
 }
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void use_utf8_console() {}
+
 std::string program_beside_this_one(const char* argv0) {
   std::string self;
   char path[4096];

@@ -1,22 +1,30 @@
 // trigbench-series: Windows. Each run is a process created suspended, given
 // its one core with SetProcessAffinityMask() and only then let go; the
-// machine's facts come from the registry and GetNativeSystemInfo().
+// machine's facts come from the registry and GetNativeSystemInfo(). Paths
+// and arguments go through the wide-character calls, as UTF-8 text within.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// shellapi.h takes windows.h's types: windows.h first.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform.h"
+#include "utf8_path.h"
 
 namespace trigbench::series {
 namespace {
 
 HANDLE interrupt_event = nullptr;
 volatile LONG interrupt_status = 0;
+UINT console_code_page = 0;
 
 BOOL WINAPI on_console_event(DWORD event) {
   InterlockedCompareExchange(&interrupt_status,
@@ -38,13 +46,24 @@ std::string registry_text(const char* key, const char* name) {
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
+std::string utf8_from_wide(const wchar_t* text) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return "";
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.pop_back();  // the terminating null
+  return utf8;
+}
+
+// The system's message for `error`, in UTF-8 as all this program prints.
 std::string error_text(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length && text ? std::string(text, length) : "";
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length && text ? utf8_from_wide(text) : "";
   LocalFree(text);
   while (!message.empty() &&
          (message.back() == '\n' || message.back() == '\r' ||
@@ -59,6 +78,24 @@ constexpr const char* kCurrentVersion =
 
 }  // namespace
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide)
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(utf8_from_wide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+void use_utf8_console() {
+  console_code_page = GetConsoleOutputCP();
+  if (!console_code_page || !SetConsoleOutputCP(CP_UTF8)) return;
+  // The console is the user's shell's too: its code page back at the end.
+  std::atexit([] { SetConsoleOutputCP(console_code_page); });
+}
+
 std::vector<int> usable_cores() {
   std::vector<int> cores;
   DWORD_PTR process = 0;
@@ -72,9 +109,11 @@ std::vector<int> usable_cores() {
 }
 
 std::string program_beside_this_one(const char* /*argv0*/) {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, length < MAX_PATH ? length : 0);
+  std::wstring path(32768, L'\0');  // the longest path Windows has
+  const DWORD length =
+      GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  path.resize(length < path.size() ? length : 0);
+  const std::string self = utf8_text(path);
   const auto folder_end = self.find_last_of("\\/");
   return (folder_end == std::string::npos ? ""
                                           : self.substr(0, folder_end + 1)) +
@@ -92,26 +131,27 @@ RunOutcome run_pinned(const std::string& program, int core,
                       const std::string& output_path) {
   RunOutcome outcome;
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  const HANDLE output =
-      CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                  &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE output = CreateFileW(
+      utf8_path(output_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) {
     outcome.message =
         "cannot write " + output_path + ": " + error_text(GetLastError());
     return outcome;
   }
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string command_line = "\"" + program + "\"";
+  const std::wstring program_path = utf8_path(program).wstring();
+  std::wstring command_line = L"\"" + program_path + L"\"";
   PROCESS_INFORMATION process = {};
   const auto start_time = std::chrono::steady_clock::now();
-  const BOOL started =
-      CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
-                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessW(program_path.c_str(), &command_line[0],
+                                      nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                      nullptr, nullptr, &startup, &process);
   const DWORD start_error = GetLastError();
   CloseHandle(output);
   if (!started) {
