@@ -144,11 +144,11 @@ class Documents(unittest.TestCase):
                 paths.append(os.path.join(scratch, name))
                 with open(paths[-1], "w", encoding="utf-8") as f:
                     f.write(text)
-            script = ('eval "$(python3 "$1" "${@:2}")" && '
+            script = ('eval "$("$1" "$2" "${@:3}")" && '
                       'printf "%s\\n" "$run_command" "${image_lines[@]}" '
                       '"${release_lines[1]}" "$windows_run"')
             run = subprocess.run(
-                ["bash", "-c", script, "-",
+                ["bash", "-c", script, "-", sys.executable,
                  os.path.join(CI, "readme_commands.py"), *paths],
                 capture_output=True, text=True, check=True)
         self.assertEqual(run.stdout.splitlines(), [
