@@ -256,7 +256,10 @@ def check_instructions(args):
     if failures:
         print("If a change to the loops or the build is meant to change "
               "these counts, measure anew and update INSTRUCTION_COUNTS in "
-              "bench/loop_cost.py.")
+              "bench/loop_cost.py, and record the loops anew for its tests "
+              "(--record bench/loop_cost/today-COMPILER.json; the hostile "
+              "ones from builds of the loops changed as each file's \"loop\" "
+              "says).")
     return 1 if failures else 0
 
 
