@@ -8,6 +8,11 @@ reference loop making the same calls costs, neither clearly more nor less.
                 (bench/loop_overhead's paired benchmarks) and holds the
                 median time ratio within a limit
 
+Each judges its measurements with a function of the numbers alone
+(judge_instructions, judge_time), which bench/loop_cost_test.py feeds with
+the numbers recorded (--record FILE) from today's loops and from hostile
+ones.
+
 Exit status: 0 passed, 1 failed, 77 skipped (what the check needs is
 missing, or the build is not one whose loops it can judge).
 """
@@ -44,7 +49,9 @@ RELATIVE_MARGIN = 8
 
 # The paired benchmarks' median of program time / reference time - 1, in
 # per cent, must lie within this. Today's code: within 2 % of 0 on an idle
-# machine and under load; a fence in each timed pass: +30 %.
+# machine and under load (once +15 % under a load average of 10); a fence
+# in each timed pass: +11 % to +45 %, a second division +10 %, a dropped
+# sin -45 % (loop_cost/*.json, which bench/loop_cost_test.py judges).
 TIME_LIMIT_PERCENT = 10
 
 # Callgrind's names for the functions of the four loops.
@@ -55,6 +62,9 @@ LOOP_FUNCTIONS = {
     ("reference", "timed"): "reference_timed_passes",
 }
 LOOPS = ("calibration", "timed")
+# The paired benchmarks of bench/loop_overhead that time each program loop
+# against its reference loop.
+PAIRED_BENCHMARKS = ("PairedCalibrationSweep", "PairedTimedPasses")
 
 
 def skip(reason):
@@ -132,6 +142,81 @@ def loop_counts(costs, passes):
     return counts
 
 
+def judge_instructions(counts, key):
+    """The instruction counts' verdict: (lines to print, failures), empty
+    failures where they pass. counts maps (program or reference, loop) to
+    instructions per pass, as callgrind measured them; key is (compiler id,
+    major version, processor)."""
+    today = INSTRUCTION_COUNTS.get(key)
+    where = " ".join(key)
+    lines, failures = [], []
+    for loop in LOOPS:
+        program = counts[("program", loop)]
+        reference = counts[("reference", loop)]
+        lines.append(f"  {loop}: program {program:.2f} (today: "
+                     f"{today[loop] if today else 'unknown'}), reference "
+                     f"{reference:.2f}")
+        # Whole instructions: the fraction is the loop's entry and exit,
+        # spread over the passes.
+        program, reference = round(program), round(reference)
+        what = (f"the program's {loop} loop executes {program} "
+                "instructions per pass")
+        if program < reference:
+            failures.append(f"{what}, fewer than the reference loop's "
+                            f"{reference}: a pass has lost some of its work")
+        if today and program != today[loop]:
+            failures.append(
+                f"{what}, {'more' if program > today[loop] else 'fewer'} "
+                f"than today's {today[loop]} for {where}")
+        if not today and program > reference + RELATIVE_MARGIN:
+            failures.append(
+                f"{what}, more than the reference loop's {reference} + "
+                f"{RELATIVE_MARGIN} (no counts known for {where})")
+    if not today:
+        lines.append(f"  no counts known for {where}: only the reference "
+                     f"loop bounds them, from below and at "
+                     f"+{RELATIVE_MARGIN}")
+    return lines, failures
+
+
+def judge_time(results):
+    """The paired benchmarks' verdict: (lines to print, failures). results
+    maps each paired benchmark's name to its median ratio of processor
+    times - 1, in per cent."""
+    lines = ["Program loop against reference loop, median ratio of "
+             f"processor times - 1 (limit +-{TIME_LIMIT_PERCENT} %):"]
+    failures = []
+    for name in PAIRED_BENCHMARKS:
+        if name not in results:
+            failures.append(f"loop_overhead reported no {name}/vs_reference")
+            continue
+        percent = results[name]
+        lines.append(f"  {name}: {percent:+.1f} %")
+        if abs(percent) > TIME_LIMIT_PERCENT:
+            failures.append(
+                f"{name}: the program's loop takes {percent:+.1f} % the "
+                f"reference loop's time, beyond +-{TIME_LIMIT_PERCENT} %")
+    return lines, failures
+
+
+def compiler_key(compiler_id, compiler_version, processor):
+    """INSTRUCTION_COUNTS's key for a build."""
+    return (compiler_id, compiler_version.split(".")[0], processor)
+
+
+def record(path, what):
+    """Adds what was measured to the JSON file at path (the recorded
+    numbers that bench/loop_cost_test.py judges)."""
+    recorded = {}
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            recorded = json.load(f)
+    recorded.update(what)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(recorded, f, indent=2, sort_keys=True)
+        f.write("\n")
+
+
 def check_instructions(args):
     valgrind = shutil.which(args.valgrind)
     if not valgrind:
@@ -153,44 +238,28 @@ def check_instructions(args):
             return 1
         counts = loop_counts(parse_callgrind(out), args.passes)
 
-    key = (args.compiler_id, args.compiler_version.split(".")[0],
-           args.processor)
-    today = INSTRUCTION_COUNTS.get(key)
-    where = " ".join(key)
-    print(f"Instructions per pass outside the C library ({where}, "
+    key = compiler_key(args.compiler_id, args.compiler_version,
+                       args.processor)
+    if args.record:
+        record(args.record, {
+            "compiler": {"id": args.compiler_id,
+                         "version": args.compiler_version,
+                         "processor": args.processor},
+            "instructions": {f"{kind} {loop}": count
+                             for (kind, loop), count in counts.items()}})
+    print(f"Instructions per pass outside the C library ({' '.join(key)}, "
           f"{args.passes} passes of each loop):")
-    failures = []
-    for loop in LOOPS:
-        program = counts[("program", loop)]
-        reference = counts[("reference", loop)]
-        print(f"  {loop}: program {program:.2f} (today: "
-              f"{today[loop] if today else 'unknown'}), reference "
-              f"{reference:.2f}")
-        # Whole instructions: the fraction is the loop's entry and exit,
-        # spread over the passes.
-        program, reference = round(program), round(reference)
-        what = (f"the program's {loop} loop executes {program} "
-                "instructions per pass")
-        if program < reference:
-            failures.append(f"{what}, fewer than the reference loop's "
-                            f"{reference}: a pass has lost some of its work")
-        if today and program != today[loop]:
-            failures.append(
-                f"{what}, {'more' if program > today[loop] else 'fewer'} "
-                f"than today's {today[loop]} for {where}")
-        if not today and program > reference + RELATIVE_MARGIN:
-            failures.append(
-                f"{what}, more than the reference loop's {reference} + "
-                f"{RELATIVE_MARGIN} (no counts known for {where})")
-    if not today:
-        print(f"  no counts known for {where}: only the reference loop "
-              f"bounds them, from below and at +{RELATIVE_MARGIN}")
+    lines, failures = judge_instructions(counts, key)
+    print("\n".join(lines))
     for failure in failures:
         print(f"FAILED: {failure}")
     if failures:
         print("If a change to the loops or the build is meant to change "
               "these counts, measure anew and update INSTRUCTION_COUNTS in "
-              "bench/loop_cost.py.")
+              "bench/loop_cost.py, and record the loops anew for its tests "
+              "(--record bench/loop_cost/today-COMPILER.json; the hostile "
+              "ones from builds of the loops changed as each file's \"loop\" "
+              "says).")
     return 1 if failures else 0
 
 
@@ -208,19 +277,10 @@ def check_time(args):
     # Processor time, which a busy machine's waits for the core leave out.
     results = {b["name"].split("/")[0]: b["program_vs_baseline_cpu_%"]
                for b in json.loads(run.stdout)["benchmarks"]}
-    print("Program loop against reference loop, median ratio of processor "
-          f"times - 1 (limit +-{TIME_LIMIT_PERCENT} %):")
-    failures = []
-    for name in ("PairedCalibrationSweep", "PairedTimedPasses"):
-        if name not in results:
-            failures.append(f"loop_overhead reported no {name}/vs_reference")
-            continue
-        percent = results[name]
-        print(f"  {name}: {percent:+.1f} %")
-        if abs(percent) > TIME_LIMIT_PERCENT:
-            failures.append(
-                f"{name}: the program's loop takes {percent:+.1f} % the "
-                f"reference loop's time, beyond +-{TIME_LIMIT_PERCENT} %")
+    if args.record:
+        record(args.record, {"time": results})
+    lines, failures = judge_time(results)
+    print("\n".join(lines))
     for failure in failures:
         print(f"FAILED: {failure}")
     return 1 if failures else 0
@@ -237,9 +297,13 @@ def main():
     instructions.add_argument("--compiler-version", required=True)
     instructions.add_argument("--processor", required=True)
     instructions.add_argument("--build-type", default="")
+    instructions.add_argument("--record", metavar="FILE",
+                              help="add the counts to this JSON file")
     time = commands.add_parser("time")
     time.add_argument("--benchmark", required=True)
     time.add_argument("--min-time", type=float, default=0.5)
+    time.add_argument("--record", metavar="FILE",
+                      help="add the ratios to this JSON file")
     args = parser.parse_args()
     if args.check == "instructions":
         return check_instructions(args)

@@ -1,12 +1,13 @@
 # The documents installed beside the programs: their manual pages, the copyright
 # file (the licence in Debian's machine-readable form) and the changelog.
-# The version and the maintainer are filled in here, so each is written once.
+# The version, the release date and the maintainer are filled in here, so
+# each is written once; the changelog is copied as it is.
 # Where gzip is at hand the page and the changelog are installed compressed,
 # reproducibly (-n: no name or time stamp), as Debian installs them.
 
 configure_file(doc/trigbench.1.in ${PROJECT_BINARY_DIR}/doc/trigbench.1 @ONLY)
 configure_file(doc/trigbench-series.1.in ${PROJECT_BINARY_DIR}/doc/trigbench-series.1 @ONLY)
-configure_file(doc/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+configure_file(doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
 
 # The licence as a DEP-5 paragraph: each line indented by one space, and
 # empty lines written as " .".

@@ -12,7 +12,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # trigbench-1.0.0-win64.zip, holding one folder of the same name.
+  # trigbench-VERSION-win64.zip, holding one folder of the same name.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
   else()

@@ -1,22 +1,13 @@
-# The release, written once: midnight UTC at the start of its day, in
-# seconds since 1970 (date -ud YYYY-MM-DD +%s). The manual page's date, the
-# changelog entry's date and, where no git history says when the source
-# last changed, the packages' time stamps all come from it.
-set(TRIGBENCH_RELEASE_EPOCH 1797206400)
-
-# string(TIMESTAMP) formats SOURCE_DATE_EPOCH where it is set; the
-# builder's own value, if any, is put back afterwards.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(builders_source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
-endif()
-set(ENV{SOURCE_DATE_EPOCH} ${TRIGBENCH_RELEASE_EPOCH})
-string(TIMESTAMP TRIGBENCH_RELEASE_DATE "%Y-%m-%d" UTC)
-# As Debian's changelog writes it (RFC 5322), at noon UTC.
-math(EXPR noon "${TRIGBENCH_RELEASE_EPOCH} + 12 * 3600")
-set(ENV{SOURCE_DATE_EPOCH} ${noon})
-string(TIMESTAMP TRIGBENCH_RELEASE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-if(DEFINED builders_source_date_epoch)
-  set(ENV{SOURCE_DATE_EPOCH} "${builders_source_date_epoch}")
-else()
-  unset(ENV{SOURCE_DATE_EPOCH})
+# The release, written once: its entry at the top of doc/changelog, the
+# Debian changelog that every release adds an entry to, newest first. The
+# entry's version must be project()'s, and its date (RFC 5322, as Debian
+# writes it) is the release date: the manual pages' date and, where no git
+# history says when the source last changed, the packages' time stamps.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+trigbench_release_from_changelog(${PROJECT_SOURCE_DIR}/doc/changelog
+  release_version TRIGBENCH_RELEASE_DATE TRIGBENCH_RELEASE_EPOCH)
+if(NOT release_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "trigbench: doc/changelog's newest entry is version "
+                      "${release_version}, not the project's ${PROJECT_VERSION}; "
+                      "a release adds its entry at the top of doc/changelog")
 endif()

@@ -8,12 +8,13 @@ build keeps the remainder a function of its own), and must not call the
 compiler's 64-bit division helpers, which a 32-bit target calls on every
 pass for a 64-bit remainder.
 
-A static program calls cos and sin through stubs that the C library fills
-in at start-up with the variant for the processor, and objdump names those
-stubs after no function. For such a program, give the object file that
-holds the loops as well: where the program names no call to cos or sin,
-the check reads that object's code and its relocations instead, which the
-linker copies into the program unchanged.
+Some programs name no call to cos or sin: a static one calls them through
+stubs that the C library fills in at start-up with the variant for the
+processor, a MIPS one through its global offset table (jalr t9), and
+objdump names neither after a function. Give the object file that holds
+the loops as well: wherever the program names no call to cos or sin,
+whatever its kind of build, the check reads that object's code and its
+relocations instead, which the linker copies into the program unchanged.
 
 Usage: loop_machine_code.py OBJDUMP PROGRAM [LOOPS_OBJECT]
 Exits with 77 (skipped) where there is no objdump for the target.
@@ -103,8 +104,8 @@ def main():
         return SKIPPED
     table = disassemble(objdump, program)
     if not measured_loops(table) and loops_object:
-        print(f"{program} names no call to cos or sin (a static program's"
-              f" calls go through stubs); reading {loops_object[0]}")
+        print(f"{program} names no call to cos or sin (its calls go"
+              f" through stubs or a table); reading {loops_object[0]}")
         program = loops_object[0]
         table = disassemble(objdump, program, "-r")
     if not measured_loops(table):

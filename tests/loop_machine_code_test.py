@@ -3,9 +3,13 @@
 listings of the measured loops (loop_machine_code/*.txt): each passes or
 fails as the real program would, with every division helper the compiler's
 runtime has."""
+import contextlib
+import io
 import os
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -21,6 +25,10 @@ LISTINGS = {
     "x86-64-no-division": False,
     "i686-64-bit-remainder": False,  # divides, and calls __umoddi3
     "armhf-64-bit-remainder": False,  # divides, and calls __aeabi_uldivmod
+    # A dynamic MIPS program names no call (the check then reads the
+    # object file); its object's relocations name them.
+    "mips64el": False,
+    "mips64el-object": True,
 }
 # The runtime's 64-bit division helpers, and 32-bit ARM's 32-bit ones,
 # listed here apart from the check's own lists so that each is tested.
@@ -30,8 +38,11 @@ DIVISION_HELPERS = ["__aeabi_uidivmod", "__aeabi_uidiv", "__udivsi3",
                     "__umodsi3"]
 
 
+LISTINGS_DIR = os.path.join(HERE, "loop_machine_code")
+
+
 def listing(name):
-    with open(os.path.join(HERE, "loop_machine_code", name + ".txt"),
+    with open(os.path.join(LISTINGS_DIR, name + ".txt"),
               encoding="utf-8") as f:
         return f.read()
 
@@ -65,6 +76,33 @@ class RecordedListings(unittest.TestCase):
         for other in DIVISION_HELPERS:
             with self.subTest(helper=other):
                 self.assertTrue(passes(text.replace("__aeabi_uidivmod", other)))
+
+
+class ProgramOrObject(unittest.TestCase):
+    """The whole check, with a stand-in objdump that prints the recorded
+    listing of whichever file it is given."""
+
+    def check(self, program, *loops_object):
+        with tempfile.TemporaryDirectory() as scratch:
+            objdump = os.path.join(scratch, "objdump")
+            with open(objdump, "w", encoding="utf-8") as f:
+                f.write(f"#!{sys.executable}\n"
+                        "import sys\n"
+                        f"sys.stdout.write(open({LISTINGS_DIR!r} + '/' + "
+                        "sys.argv[-1] + '.txt').read())\n")
+            os.chmod(objdump, 0o755)
+            argv = ["loop_machine_code.py", objdump, program, *loops_object]
+            with mock.patch.object(sys, "argv", argv), \
+                    contextlib.redirect_stdout(io.StringIO()):
+                return loop_machine_code.main()
+
+    def test_object_read_where_the_program_names_no_call(self):
+        # Any build whose program hides the calls, not only a static one.
+        self.assertEqual(self.check("mips64el", "mips64el-object"), 0)
+        self.assertEqual(self.check("mips64el"), 1)
+        # Where the program names them, it is judged, not the object.
+        self.assertEqual(self.check("x86-64-no-division", "x86-64-object"),
+                         1)
 
 
 if __name__ == "__main__":
