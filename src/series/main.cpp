@@ -2,6 +2,7 @@
 // core, keeps each report with the facts that make it comparable, and
 // prints the minimum, median and maximum of the rates.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include "report_reading.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "status_line.h"
 
 #ifndef TRIGBENCH_VERSION
 #define TRIGBENCH_VERSION "unknown"
@@ -144,6 +146,28 @@ bool make_report_folder(const Options& options, std::string& folder, bool& made,
   return true;
 }
 
+// The local time of day `seconds` from now, 14:32.
+std::string clock_in(double seconds) {
+  const std::time_t then =
+      std::time(nullptr) + static_cast<std::time_t>(std::lround(seconds));
+  char text[16] = "";
+  if (const std::tm* local = std::localtime(&then))
+    std::strftime(text, sizeof text, "%H:%M", local);
+  return text;
+}
+
+// The status line, on a terminal only: never in a pipe, a file or a log.
+struct StatusLine {
+  bool shown = error_output_is_terminal();
+  std::size_t drawn = 0;
+
+  void draw(const std::string& text) {
+    if (!shown || (text.empty() && drawn == 0)) return;
+    std::cerr << redraw(text, drawn, terminal_width(), drawn) << std::flush;
+  }
+  void clear() { draw(""); }
+};
+
 std::string describe_end(const RunOutcome& outcome) {
   if (outcome.kind == RunOutcome::Kind::kExited) {
     return "ended with exit status " + std::to_string(outcome.status);
@@ -166,6 +190,8 @@ int run_series(const Options& options, const char* argv0) {
       options.program.value_or(program_beside_this_one(argv0));
   const std::string not_beside = "unknown (--program names another)";
 
+  // From here on, an interrupt stops the series cleanly.
+  hold_interrupts();
   std::string error;
   bool csv_has_header = false;
   if (options.csv && !check_table_file(*options.csv, csv_has_header, error)) {
@@ -185,7 +211,6 @@ int run_series(const Options& options, const char* argv0) {
     return fail(message);
   };
 
-  hold_interrupts();
   const MachineFacts machine = machine_facts();
   std::cout << "trigbench-series: " << options.runs
             << (options.runs == 1 ? " run" : " runs") << " of " << program
@@ -193,6 +218,19 @@ int run_series(const Options& options, const char* argv0) {
             << std::endl;
 
   std::vector<RunResult> results;
+  StatusLine status;
+  double seconds_of_runs = 0;
+  // Stops the series for `interrupt`: what was complete is kept.
+  const auto interrupted = [&](int interrupt, const std::string& what) {
+    std::cout.flush();
+    std::cerr << "trigbench-series: interrupted" << what;
+    if (!results.empty())
+      std::cerr << ", the " << results.size() << " complete ones kept in "
+                << folder;
+    std::cerr << std::endl;
+    tidy();
+    end_by_interrupt(interrupt);
+  };
   for (int run = 1; run <= options.runs; ++run) {
     const std::string base =
         (fs::path(folder) / ("run-" + std::to_string(run))).string();
@@ -211,24 +249,36 @@ int run_series(const Options& options, const char* argv0) {
         program,
         std::to_string(core),
         load_average()};
-    if (const int status = interrupt_received()) {
-      std::cerr << "trigbench-series: interrupted before run " << run << '\n';
-      tidy();
-      return status;
-    }
-    const RunOutcome outcome = run_pinned(program, core, partial);
+    if (const int interrupt = interrupt_received())
+      interrupted(interrupt, " before run " + std::to_string(run));
+    const auto started = std::chrono::steady_clock::now();
+    const auto show_status = [&] {
+      std::string so_far;
+      read_file(partial, so_far);
+      const double seconds = std::chrono::duration<double>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+      double left = -1;
+      if (!results.empty()) {
+        const double per_run = seconds_of_runs / static_cast<double>(run - 1);
+        left = std::max(per_run - seconds, 0.0) +
+               per_run * static_cast<double>(options.runs - run);
+      }
+      status.draw(status_text(run, options.runs, phase_of_report(so_far),
+                              seconds, left, left < 0 ? "" : clock_in(left)));
+    };
+    const RunOutcome outcome =
+        run_pinned(program, core, partial,
+                   status.shown ? std::function<void()>(show_status) : nullptr);
+    status.clear();
+    seconds_of_runs += outcome.wall_seconds;
     std::error_code ignored;
     switch (outcome.kind) {
       case RunOutcome::Kind::kInterrupted:
         fs::remove(partial, ignored);
-        std::cerr << "trigbench-series: interrupted; run " << run
-                  << " stopped and its report removed";
-        if (run > 1)
-          std::cerr << ", the " << run - 1 << " complete ones kept in "
-                    << folder;
-        std::cerr << '\n';
-        tidy();
-        return outcome.status;
+        interrupted(outcome.status, "; run " + std::to_string(run) +
+                                        " stopped and its report removed");
+        break;
       case RunOutcome::Kind::kNotStarted:
         fs::remove(partial, ignored);
         return stop("run " + std::to_string(run) + ": " + program + ": " +
@@ -279,6 +329,8 @@ int run_series(const Options& options, const char* argv0) {
               << std::endl;
   }
 
+  if (const int interrupt = interrupt_received())
+    interrupted(interrupt, " after the last run, before the summary");
   const SeriesSummary summary = summarise(results);
   std::cout
       << "minimum " << summary.minimum << ", median "
