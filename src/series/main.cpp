@@ -224,8 +224,10 @@ int run_series(const Options& options, const char* argv0) {
   const auto interrupted = [&](int interrupt, const std::string& what) {
     std::cout.flush();
     std::cerr << "trigbench-series: interrupted" << what;
-    if (!results.empty())
-      std::cerr << ", the " << results.size() << " complete ones kept in "
+    if (results.size() == 1)
+      std::cerr << ", the complete run kept in " << folder;
+    if (results.size() > 1)
+      std::cerr << ", the " << results.size() << " complete runs kept in "
                 << folder;
     std::cerr << std::endl;
     tidy();
