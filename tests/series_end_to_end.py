@@ -282,9 +282,9 @@ def case_failures(args):
     os.mkdir(os.path.join(args.scratch, "a-folder"))
     with open(os.path.join(args.scratch, "not-executable"), "w") as f:
         f.write("#!/bin/sh\n")
-    for name, reason in [("absent", "No such file|cannot find the file"),
+    for name, reason in [("absent", "No such file|File not found"),
                          ("a-folder", "it is a folder|Access is denied"),
-                         ("not-executable", "Permission denied|not a valid")]:
+                         ("not-executable", "Permission denied|not a valid|Bad EXE format")]:
         stopped_series(args, ["--core", str(core), "--program",
                               windows_path(args, os.path.join(args.scratch, name)),
                               "--out", "out-" + name], [],

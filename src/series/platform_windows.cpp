@@ -130,6 +130,12 @@ RunOutcome run_pinned(const std::string& program, int core,
                       const std::string& output_path,
                       const std::function<void()>& every_second) {
   RunOutcome outcome;
+  const DWORD attributes = GetFileAttributesA(program.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    outcome.message = "cannot start it: it is a folder";
+    return outcome;
+  }
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   const HANDLE output =
       CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -147,6 +153,7 @@ RunOutcome run_pinned(const std::string& program, int core,
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   std::string command_line = "\"" + program + "\"";
   PROCESS_INFORMATION process = {};
+  const auto start_time = std::chrono::steady_clock::now();
   const BOOL started =
       CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
@@ -169,7 +176,6 @@ RunOutcome run_pinned(const std::string& program, int core,
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
-  const auto started = std::chrono::steady_clock::now();
   const auto times = [&] {
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
@@ -177,7 +183,7 @@ RunOutcome run_pinned(const std::string& program, int core,
       outcome.system_seconds = seconds_of(kernel);
     }
     outcome.wall_seconds = std::chrono::duration<double>(
-                               std::chrono::steady_clock::now() - started)
+                               std::chrono::steady_clock::now() - start_time)
                                .count();
   };
   if (every_second) every_second();
