@@ -84,7 +84,8 @@ def as_from_a_terminal():
     signal.pthread_sigmask(signal.SIG_SETMASK, [])
 
 
-def series(args, argv, script=(), program=None, env=None, pass_fds=(), **popen):
+def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=(),
+           **popen):
     """Runs trigbench-series in the scratch folder with the stand-in (or
     `program`), the stand-in's runs scripted by `script`."""
     with open(os.path.join(args.scratch, "script"), "w") as f:
@@ -95,7 +96,7 @@ def series(args, argv, script=(), program=None, env=None, pass_fds=(), **popen):
     environment.update(env or {})
     if program is None:
         program = startable(args, args.stand_in, "stand-in")
-    command = [*shlex.split(args.emulator or ""), args.series,
+    command = [*prefix, *shlex.split(args.emulator or ""), args.series,
                *(["--program", program] if program else []), *argv]
     if not args.windows:
         popen.setdefault("preexec_fn", as_from_a_terminal)
@@ -415,6 +416,67 @@ def case_interrupt(args):
             check(got and set(got) == {number}, f"{name}: the run got {got}")
 
 
+def case_process_one(args):
+    """The series as the first process of a new PID namespace (a container's
+    entrypoint), where no signal ends a process by its default action:
+    SIGTERM from outside still stops the run and the series, which then
+    ends with the status a shell gives a program that SIGTERM ended.
+    Skipped where no PID namespace can be made."""
+    if args.windows or args.emulator:
+        return "skipped: PID namespaces are Linux's, and the series runs under an emulator here"
+    unshare = shutil.which("unshare")
+    if not unshare:
+        return "skipped: no unshare (util-linux) to make a PID namespace"
+    ways = [[unshare, "--pid", "--fork", "--map-root-user"]]
+    if os.geteuid() == 0:
+        ways.append([unshare, "--pid", "--fork"])
+    core, _ = a_core()
+    refusals = []
+    for way in ways:
+        forget_runs(args)
+        folder = "process-one-" + str(len(refusals))
+        errors = open(os.path.join(args.scratch, "errors"), "w+")
+        # The shell says which process it is, then becomes the series.
+        process = series(args, ["--runs", "3", "--core", str(core), "--out", folder],
+                         [FAST, "hang", FAST], background=True, stdout=subprocess.DEVNULL,
+                         stderr=errors, prefix=[*way, "sh", "-c",
+                                                'echo "process $$" >&2; exec "$@"', "-"])
+        try:
+            partial = os.path.join(args.scratch, folder, "run-2.txt.partial")
+            while not (len(log(args)) == 2 and os.path.exists(partial)
+                       and b"Testing" in read(args, partial, mode="rb")):
+                if process.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if process.poll() is not None:
+                errors.seek(0)
+                refusals.append(f"{' '.join(way[1:])}: {errors.read().strip()}")
+                continue
+            errors.seek(0)
+            first = errors.readline()
+            check(first == "process 1\n", f"not the first process of a namespace: {first!r}")
+            with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
+                inside = int(f.read().split()[0])
+            os.kill(inside, signal.SIGTERM)
+            try:
+                ended = process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                raise Failure("as process 1, still running 20 s after SIGTERM")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        errors.seek(0)
+        message = errors.read()
+        check(ended == 128 + signal.SIGTERM,
+              f"as process 1, exit status {ended}, not {128 + signal.SIGTERM}: {message}")
+        check(files(args, folder) == ["run-1.facts", "run-1.txt"], files(args, folder))
+        got = [int(entry["signal"]) for entry in log(args, ".signals")]
+        check(got == [signal.SIGTERM], f"the run got the signals {got}")
+        return None
+    return "skipped: no PID namespace can be made here: " + "; ".join(refusals)
+
+
 def case_pinning(args):
     """Each run is pinned to its core by the series itself, and the series
     is back on all its cores once the run has started: with two cores
@@ -582,6 +644,7 @@ CASES = {
     "failures": case_failures,
     "interrupt": case_interrupt,
     "pinning": case_pinning,
+    "process-one": case_process_one,
     "status-line": case_status_line,
     "real-program": case_real_program,
 }
