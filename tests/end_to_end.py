@@ -656,9 +656,9 @@ def case_process_one(args):
     if not unshare:
         print("skipped: no unshare (util-linux) to make a PID namespace")
         return SKIPPED
-    ways = [[unshare, "--pid", "--fork", "--map-root-user"]]
+    ways = [[unshare, "--pid", "--kill-child", "--map-root-user"]]
     if os.geteuid() == 0:
-        ways.append([unshare, "--pid", "--fork"])
+        ways.append([unshare, "--pid", "--kill-child"])
     env = dict(os.environ)
     env.pop("LD_PRELOAD", None)
     # The shell says which process it is, then becomes the program.

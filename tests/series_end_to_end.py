@@ -427,9 +427,9 @@ def case_process_one(args):
     unshare = shutil.which("unshare")
     if not unshare:
         return "skipped: no unshare (util-linux) to make a PID namespace"
-    ways = [[unshare, "--pid", "--fork", "--map-root-user"]]
+    ways = [[unshare, "--pid", "--kill-child", "--map-root-user"]]
     if os.geteuid() == 0:
-        ways.append([unshare, "--pid", "--fork"])
+        ways.append([unshare, "--pid", "--kill-child"])
     core, _ = a_core()
     refusals = []
     for way in ways:
