@@ -142,12 +142,14 @@ def wait_for(condition, what, process=None, timeout=RUN_TIMEOUT_S):
 
 
 def clean_start(args, entry, ignored="-"):
-    """Whether a run started as it should: only the standard files open
-    (checked natively: an emulator may keep its own), no signal blocked,
-    and none ignored but those the series was started with ignored."""
+    """Whether a run started as it should: only the standard files open,
+    no signal blocked, and none ignored but those the series was started
+    with ignored. Files and ignored signals are checked natively: qemu-user
+    keeps files of its own, and handles every signal itself, so that a
+    signal the emulated series ignores is not ignored after an exec."""
     return ((entry["fds"] in ("0,1,2", "unknown") or args.emulator) and
             entry["blocked"] in ("-", "unknown") and
-            entry["ignored"] in (ignored, "unknown"))
+            (entry["ignored"] in (ignored, "unknown") or args.emulator))
 
 
 def files(args, folder):
