@@ -22,8 +22,8 @@ std::string program_beside_this_one(const char* argv0);
 // be noticed by the calls below rather than end it. Call once, first.
 void hold_interrupts();
 
-// The interrupt received (a signal number, or a console event where there
-// are no signals), or 0 if none has come.
+// The interrupt received (a signal number; on Windows, one more than the
+// console event), or 0 if none has come.
 int interrupt_received();
 
 // Ends this program as `interrupt` ends a program that leaves it to the
