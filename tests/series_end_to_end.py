@@ -558,7 +558,7 @@ def case_status_line(args):
 
     main, secondary = pty.openpty()
     fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
-    process = series(args, argv + ["--out", "terminal"], [FAST + " 1.6"] * 2, background=True,
+    process = series(args, argv + ["--out", "terminal"], [FAST + " 2"] * 2, background=True,
                      stdin=secondary, stdout=secondary, stderr=secondary)
     os.close(secondary)
     output = b""
@@ -576,11 +576,12 @@ def case_status_line(args):
     expected = [line.replace("piped", "terminal") for line in piped.stdout.splitlines()]
     check(screen(text) == expected + [""],
           f"the terminal shows {screen(text)}, not {expected}; it got {text!r}")
-    for shown in ["run 1 of 2, calibrating, 0:01 so far\r",
-                  "run 1 of 2, timed run, 0:0",
-                  "run 2 of 2, calibrating, 0:01 so far; the series ends in about ",
-                  "run 2 of 2, timed run, 0:0"]:
-        check(shown in text, f"no {shown!r} in {text!r}")
+    for shown in [r"run 1 of 2, calibrating, 0:0\d so far\r",
+                  r"run 1 of 2, timed run, 0:0\d so far\r",
+                  r"run 2 of 2, calibrating, 0:0\d so far; the series ends in about \d s,"
+                  r" at \d\d:\d\d\r",
+                  r"run 2 of 2, timed run, 0:0\d so far; the series ends in about \d s,"]:
+        check(re.search(shown, text), f"no {shown!r} in {text!r}")
     check("ends in about" not in text.split("run 2 of 2")[0],
           f"an end estimated during the first run: {text!r}")
 
