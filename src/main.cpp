@@ -17,8 +17,9 @@ trigbench::PseudoRandom generator = trigbench::startup_generator();
 
 #ifdef __linux__
 // The first process of a PID namespace (a container's entrypoint) gets no
-// signal it has not set a handler for: there, interrupt and termination
-// end the run as they end it anywhere else.
+// signal it has not set a handler for: there, interrupt, termination,
+// hangup and quit end the run as they end it anywhere else, as a shell
+// reports a signal (no signal can end this process by its default action).
 extern "C" void end_run(int signal_number) { _exit(128 + signal_number); }
 #endif
 }  // namespace
@@ -31,8 +32,11 @@ int main() {
 #endif
 #ifdef __linux__
   if (getpid() == 1) {
-    std::signal(SIGINT, end_run);
-    std::signal(SIGTERM, end_run);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      // One ignored by whoever started the container stays ignored.
+      if (std::signal(signal_number, end_run) == SIG_IGN)
+        std::signal(signal_number, SIG_IGN);
+    }
   }
 #endif
   const trigbench::Platform system = {trigbench::read_steady_clock_ms,

@@ -638,6 +638,81 @@ def case_start_and_interrupt(args):
             process.wait()
 
 
+def case_process_one(args):
+    """The program as the first process of a PID namespace (a container's
+    entrypoint), which no signal ends by its default action: interrupt,
+    termination, hangup and quit, sent from outside as a container's
+    runtime sends them, each end it at once, with the status a shell gives
+    a program that a signal ended. Skipped where no PID namespace can be
+    made (no unshare, or a system that refuses it)."""
+    import signal
+    import time
+
+    if args.emulator or args.crlf:
+        print("skipped: PID namespaces are Linux's, and the program runs"
+              " under an emulator here")
+        return SKIPPED
+    unshare = shutil.which("unshare")
+    if not unshare:
+        print("skipped: no unshare (util-linux) to make a PID namespace")
+        return SKIPPED
+    ways = [[unshare, "--pid", "--kill-child", "--map-root-user"]]
+    if os.geteuid() == 0:
+        ways.append([unshare, "--pid", "--kill-child"])
+    env = dict(os.environ)
+    env.pop("LD_PRELOAD", None)
+    # The shell says which process it is, then becomes the program.
+    inside = ["sh", "-c", 'echo "process $$"; exec "$0"', args.trigbench]
+    output = os.path.join(args.scratch, "output")
+    refusals = []
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        while ways:
+            with open(output, "wb") as out:
+                process = subprocess.Popen(
+                    ways[0] + inside, env=env, stdout=out, stderr=subprocess.PIPE,
+                    preexec_fn=lambda: [signal.signal(n, signal.SIG_DFL) for n in
+                                        (signal.SIGINT, signal.SIGTERM,
+                                         signal.SIGHUP, signal.SIGQUIT)])
+            try:
+                deadline = time.monotonic() + RUN_TIMEOUT_S
+                while True:
+                    with open(output, "rb") as f:
+                        printed = f.read()
+                    if printed.count(b"\n") >= 7 or process.poll() is not None:
+                        break
+                    check(time.monotonic() < deadline, f"no report within"
+                          f" {RUN_TIMEOUT_S} s: {printed!r}")
+                    time.sleep(0.05)
+                if process.poll() is not None:
+                    # This way to make a namespace is refused here.
+                    refusals.append(f"{' '.join(ways.pop(0)[1:])}:"
+                                    f" {process.stderr.read().decode().strip()}")
+                    continue
+                check(printed.startswith(b"process 1\n"),
+                      f"not the first process of a new namespace: {printed[:40]!r}")
+                # Its process id outside: the one child of unshare.
+                with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
+                    program = int(f.read().split()[0])
+                os.kill(program, number)
+                try:
+                    status = process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    raise Failure(f"as process 1, still running 10 s after"
+                                  f" {signal.Signals(number).name}")
+                check(status == 128 + number,
+                      f"as process 1, exit status {status} on"
+                      f" {signal.Signals(number).name}, expected {128 + number}")
+                break
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                process.stderr.close()
+        if not ways:
+            print("skipped: no PID namespace can be made here: " + "; ".join(refusals))
+            return SKIPPED
+
+
 CASES = {
     "scripted-report": case_scripted_report,
     "report": case_report,
@@ -648,6 +723,7 @@ CASES = {
     "failing-output": case_failing_output,
     "arguments-and-locale": case_arguments_and_locale,
     "start-and-interrupt": case_start_and_interrupt,
+    "process-one": case_process_one,
 }
 
 

@@ -73,7 +73,23 @@ def startable(args, program, name, env_lines=()):
     return script
 
 
-def series(args, argv, script=(), program=None, env=None, **popen):
+INTERRUPTS = ([] if os.name == "nt" else
+              [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT])
+
+
+def as_from_a_terminal():
+    """The interrupts as a terminal's shell leaves them to what it starts:
+    their default actions and none blocked, whatever the tests' runner was
+    started with; and no core file."""
+    import resource
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    for number in INTERRUPTS:
+        signal.signal(number, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
+
+
+def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=(),
+           **popen):
     """Runs trigbench-series in the scratch folder with the stand-in (or
     `program`), the stand-in's runs scripted by `script`."""
     with open(os.path.join(args.scratch, "script"), "w") as f:
@@ -84,20 +100,62 @@ def series(args, argv, script=(), program=None, env=None, **popen):
     environment.update(env or {})
     if program is None:
         program = startable(args, args.stand_in, "stand-in")
-    command = [*shlex.split(args.emulator or ""), args.series,
+    command = [*prefix, *shlex.split(args.emulator or ""), args.series,
                *(["--program", program] if program else []), *argv]
-    if popen:
-        return subprocess.Popen(command, cwd=args.scratch, env=environment, **popen)
-    return subprocess.run(command, cwd=args.scratch, env=environment,
-                          capture_output=True, text=True, timeout=RUN_TIMEOUT_S)
+    if not args.windows:
+        popen.setdefault("preexec_fn", as_from_a_terminal)
+    # Started and left to the caller when asked, or when it takes the
+    # output itself.
+    if popen.pop("background", False) or "stdout" in popen or "stderr" in popen:
+        return subprocess.Popen(command, cwd=args.scratch, env=environment,
+                                pass_fds=pass_fds, **popen)
+    return subprocess.run(command, cwd=args.scratch, env=environment, pass_fds=pass_fds,
+                          capture_output=True, text=True, timeout=RUN_TIMEOUT_S, **popen)
 
 
-def log(args):
-    path = os.path.join(args.scratch, "log")
+def log(args, suffix=""):
+    """The stand-in's starts (or with ".signals", the signals that ended
+    it), one dictionary each."""
+    path = os.path.join(args.scratch, "log" + suffix)
     if not os.path.exists(path):
         return []
     with open(path) as f:
         return [dict(word.split("=") for word in line.split()) for line in f]
+
+
+def forget_runs(args):
+    for name in ("log", "log.signals"):
+        if os.path.exists(os.path.join(args.scratch, name)):
+            os.remove(os.path.join(args.scratch, name))
+
+
+def alive(pid):
+    """Whether process `pid` still runs (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def wait_for(condition, what, process=None, timeout=RUN_TIMEOUT_S):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        check(process is None or process.poll() is None,
+              f"ended before {what}: status {process and process.returncode}")
+        check(time.monotonic() < deadline, f"never {what}")
+        time.sleep(0.05)
+
+
+def clean_start(args, entry, ignored="-"):
+    """Whether a run started as it should: only the standard files open,
+    no signal blocked, and none ignored but those the series was started
+    with ignored. Files and ignored signals are checked natively: qemu-user
+    keeps files of its own, and handles every signal itself, so that a
+    signal the emulated series ignores is not ignored after an exec."""
+    return ((entry["fds"] in ("0,1,2", "unknown") or args.emulator) and
+            entry["blocked"] in ("-", "unknown") and
+            (entry["ignored"] in (ignored, "unknown") or args.emulator))
 
 
 def files(args, folder):
@@ -139,8 +197,12 @@ def case_runs(args):
          "minimum 70000000, median 76500000.5, maximum 80000000 oper/sec", False),
     ]
     for name, script, summary, agree in rows:
+        # A file the series inherits is not passed on to its runs.
+        extra = os.open(os.path.join(args.scratch, "extra"), os.O_WRONLY | os.O_CREAT)
         result = series(args, ["--runs", str(len(script)), "--core", str(core),
-                               "--out", name, "--csv", "table.csv"], script)
+                               "--out", name, "--csv", "table.csv"], script,
+                        pass_fds=(extra,))
+        os.close(extra)
         check(result.returncode == 0,
               f"{name}: status {result.returncode}: {result.stderr}")
         lines = result.stdout.splitlines()
@@ -156,6 +218,8 @@ def case_runs(args):
         check(("agree within" in lines[-1]) == agree, f"{name}: {lines[-1]!r}")
         check([entry["cores"] for entry in log(args)] == [str(core)] * len(script),
               f"{name}: not every run pinned to core {core}: {log(args)}")
+        check(all(clean_start(args, entry) for entry in log(args)),
+              f"{name}: a run started with other files or signals: {log(args)}")
         os.remove(os.path.join(args.scratch, "log"))
         expected = sorted(f"run-{i}.{kind}" for i in range(1, len(script) + 1)
                           for kind in ("txt", "facts"))
@@ -485,11 +549,31 @@ def case_failures(args):
     check(not log(args) and not os.path.exists(os.path.join(args.scratch, "missing")),
           "a missing core still started a run or made the folder")
 
-    stopped_series(args, ["--core", str(core), "--program",
-                          windows_path(args, os.path.join(args.scratch, "absent")),
-                          "--out", "absent"], [], r"run 1: .*absent: cannot start it")
-    check(not os.path.exists(os.path.join(args.scratch, "absent")),
-          "the empty report folder was left behind")
+    # Programs that cannot be started: the report folder, made for nothing,
+    # goes again, and nothing is left of the run.
+    os.mkdir(os.path.join(args.scratch, "a-folder"))
+    with open(os.path.join(args.scratch, "not-executable"), "w") as f:
+        f.write("#!/bin/sh\n")
+    for name, reason in [("absent", "No such file|File not found"),
+                         ("a-folder", "it is a folder|Access is denied"),
+                         ("not-executable", "Permission denied|not a valid|Bad EXE format")]:
+        stopped_series(args, ["--core", str(core), "--program",
+                              windows_path(args, os.path.join(args.scratch, name)),
+                              "--out", "out-" + name], [],
+                       rf"run 1: .*{name}: cannot start it: ({reason})")
+        check(not os.path.exists(os.path.join(args.scratch, "out-" + name)),
+              f"{name}: the empty report folder was left behind")
+
+    # A run ended by a signal, even one of those that stop the series when
+    # they are sent to it, is the run's failure: the series reports it and
+    # stops with status 1.
+    if not args.windows:
+        for number in (signal.SIGKILL, signal.SIGTERM):
+            folder = f"signalled-{number}"
+            stopped_series(args, ["--core", str(core), "--out", folder],
+                           [FAST, f"signal {int(number)}"],
+                           rf"run 2: .* was ended by signal {int(number)} \(")
+            check(files(args, folder) == ["run-1.facts", "run-1.txt"], files(args, folder))
 
     # With no --program, the trigbench in trigbench-series' own folder.
     alone = os.path.join(args.scratch, "alone")
@@ -507,52 +591,272 @@ def case_failures(args):
 
 
 def case_interrupt(args):
-    """An interrupt in the middle of a run stops the run under way and the
-    series, removes the partial report and keeps the complete ones."""
+    """Each interrupt, sent to the series or to its process group, stops the
+    run under way and the series, removes the partial report and keeps the
+    complete ones; the run gets the same signal, is killed if it ignores it,
+    and the series then ends by that signal. An interrupt ignored when the
+    series started stays ignored and is not passed on; one blocked then
+    works all the same."""
     core, _ = a_core()
-    signals = [(signal.SIGINT, 130)]
-    if not args.windows:
-        signals.append((signal.SIGTERM, 143))
-    for number, status in signals:
-        folder = f"interrupted-{number}"
-        if os.path.exists(os.path.join(args.scratch, "log")):
-            os.remove(os.path.join(args.scratch, "log"))
+    cores = os.sched_getaffinity(0) if hasattr(os, "sched_getaffinity") else None
+
+    def ignoring(*numbers):
+        def start():
+            as_from_a_terminal()
+            for number in numbers:
+                signal.signal(number, signal.SIG_IGN)
+        return start
+
+    def blocking():
+        as_from_a_terminal()
+        signal.pthread_sigmask(signal.SIG_BLOCK, INTERRUPTS)
+
+    if args.windows:
+        # Wine turns SIGINT into Ctrl-C.
+        rows = [("ctrl-c", "hang", None, [], signal.SIGINT, "hang")]
+    else:
+        rows = [(f"{signal.Signals(n).name}", "hang", None, [], n, "hang")
+                for n in INTERRUPTS]
+        rows += [
+            ("HUP to the process group", "group", None, [], signal.SIGHUP, "hang"),
+            ("TERM, all four blocked at the start", "hang", blocking, [],
+             signal.SIGTERM, "hang"),
+            ("INT ignored at the start, then TERM", "hang", ignoring(signal.SIGINT),
+             [signal.SIGINT], signal.SIGTERM, "hang"),
+            ("TERM to a run that ignores it", "hang", None, [], signal.SIGTERM, "stubborn"),
+        ]
+    for name, target, start, ignored, number, run_2 in rows:
+        folder = "interrupted-" + re.sub(r"\W+", "-", name)
+        forget_runs(args)
         errors = open(os.path.join(args.scratch, "errors"), "w+")
+        extra = {"preexec_fn": start} if start else {}
         process = series(args, ["--runs", "3", "--core", str(core), "--out", folder],
-                         [FAST, "hang", FAST], stdout=subprocess.DEVNULL, stderr=errors,
-                         preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+                         [FAST, run_2, FAST], stdout=subprocess.DEVNULL, stderr=errors,
+                         background=True, start_new_session=target == "group", **extra)
         try:
             partial = os.path.join(args.scratch, folder, "run-2.txt.partial")
-            deadline = time.monotonic() + RUN_TIMEOUT_S
-            while not (len(log(args)) == 2 and os.path.exists(partial)
-                       and b"Testing" in read(args, partial, mode="rb")):
-                check(process.poll() is None, f"ended early: {process.returncode}")
-                check(time.monotonic() < deadline, "run 2 never got under way")
-                time.sleep(0.05)
-            process.send_signal(number)
+            wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
+                              and b"Testing" in read(args, partial, mode="rb")),
+                     "run 2 got under way", process)
+            if cores and not args.windows:
+                # The series is back on all its cores once the run started.
+                wait_for(lambda: os.sched_getaffinity(process.pid) == cores,
+                         f"the series back on its cores {sorted(cores)}", timeout=2)
+            for earlier in ignored:
+                process.send_signal(earlier)
+                time.sleep(1)
+                check(process.poll() is None,
+                      f"{name}: ended by the ignored signal {earlier}: {process.returncode}")
+                check(not log(args, ".signals"), f"{name}: passed on: {log(args, '.signals')}")
+            sent = time.monotonic()
+            if target == "group":
+                os.killpg(process.pid, number)
+            else:
+                process.send_signal(number)
             try:
                 ended = process.wait(timeout=20)
             except subprocess.TimeoutExpired:
-                raise Failure("still running 20 s after the interrupt")
+                raise Failure(f"{name}: still running 20 s after the signal")
+            took = time.monotonic() - sent
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
         errors.seek(0)
         message = errors.read()
-        check(ended == status, f"{number}: status {ended}, expected {status}: {message}")
-        check("interrupted" in message, f"message {message!r}")
-        check(files(args, folder) == ["run-1.facts", "run-1.txt"], files(args, folder))
-        if not args.windows:
-            pid = int(log(args)[1]["pid"])
-            time.sleep(0.2)
+        if args.windows:
+            check(ended != 0, f"{name}: exit status 0")
+        else:
+            check(ended == -number,
+                  f"{name}: status {ended}, not ended by signal {int(number)}: {message}")
+        check("interrupted; run 2 stopped" in message, f"{name}: message {message!r}")
+        check(files(args, folder) == ["run-1.facts", "run-1.txt"],
+              f"{name}: {files(args, folder)}")
+        if args.windows:
+            continue
+        run = log(args)[1]
+        check(not alive(int(run["pid"])), f"{name}: the run (pid {run['pid']}) still runs")
+        check(clean_start(args, run, ",".join(str(int(n)) for n in ignored) or "-"),
+              f"{name}: the run started with other files or signals: {run}")
+        got = [int(entry["signal"]) for entry in log(args, ".signals")]
+        if run_2 == "stubborn":
+            check(4 <= took < 15, f"{name}: ended {took:.1f} s after the signal")
+        elif target != "group":
+            check(got == [number], f"{name}: the run got the signals {got}, not {number}")
+        else:
+            check(got and set(got) == {number}, f"{name}: the run got {got}")
+
+
+def case_process_one(args):
+    """The series as the first process of a new PID namespace (a container's
+    entrypoint), where no signal ends a process by its default action:
+    SIGTERM from outside still stops the run and the series, which then
+    ends with the status a shell gives a program that SIGTERM ended.
+    Skipped where no PID namespace can be made."""
+    if args.windows or args.emulator:
+        return "skipped: PID namespaces are Linux's, and the series runs under an emulator here"
+    unshare = shutil.which("unshare")
+    if not unshare:
+        return "skipped: no unshare (util-linux) to make a PID namespace"
+    ways = [[unshare, "--pid", "--kill-child", "--map-root-user"]]
+    if os.geteuid() == 0:
+        ways.append([unshare, "--pid", "--kill-child"])
+    core, _ = a_core()
+    refusals = []
+    for way in ways:
+        forget_runs(args)
+        folder = "process-one-" + str(len(refusals))
+        errors = open(os.path.join(args.scratch, "errors"), "w+")
+        # The shell says which process it is, then becomes the series.
+        process = series(args, ["--runs", "3", "--core", str(core), "--out", folder],
+                         [FAST, "hang", FAST], background=True, stdout=subprocess.DEVNULL,
+                         stderr=errors, prefix=[*way, "sh", "-c",
+                                                'echo "process $$" >&2; exec "$@"', "-"])
+        try:
+            partial = os.path.join(args.scratch, folder, "run-2.txt.partial")
+            while not (len(log(args)) == 2 and os.path.exists(partial)
+                       and b"Testing" in read(args, partial, mode="rb")):
+                if process.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if process.poll() is not None:
+                errors.seek(0)
+                refusals.append(f"{' '.join(way[1:])}: {errors.read().strip()}")
+                continue
+            errors.seek(0)
+            first = errors.readline()
+            check(first == "process 1\n", f"not the first process of a namespace: {first!r}")
+            with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
+                inside = int(f.read().split()[0])
+            os.kill(inside, signal.SIGTERM)
             try:
-                os.kill(pid, 0)
-                alive = b"zombie" not in subprocess.run(
-                    ["ps", "-o", "stat=", "-p", str(pid)], capture_output=True).stdout
-            except ProcessLookupError:
-                alive = False
-            check(not alive, f"the interrupted run (pid {pid}) is still running")
+                ended = process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                raise Failure("as process 1, still running 20 s after SIGTERM")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        errors.seek(0)
+        message = errors.read()
+        check(ended == 128 + signal.SIGTERM,
+              f"as process 1, exit status {ended}, not {128 + signal.SIGTERM}: {message}")
+        check(files(args, folder) == ["run-1.facts", "run-1.txt"], files(args, folder))
+        got = [int(entry["signal"]) for entry in log(args, ".signals")]
+        check(got == [signal.SIGTERM], f"the run got the signals {got}")
+        return None
+    return "skipped: no PID namespace can be made here: " + "; ".join(refusals)
+
+
+def case_pinning(args):
+    """Each run is pinned to its core by the series itself, and the series
+    is back on all its cores once the run has started: with two cores
+    allowed, and with one, which the test then widens to two while the
+    first run goes on (a run left unpinned would get both)."""
+    if args.windows:
+        return "skipped: the series sets no affinity of its own on Windows"
+    cores = sorted(os.sched_getaffinity(0))
+    if len(cores) < 2:
+        return "skipped: this test may use only one core"
+    pair = {cores[0], cores[1]}
+    for name, allowed in [("two cores allowed", pair), ("one core, widened", {cores[0]})]:
+        forget_runs(args)
+        folder = re.sub(r"\W+", "-", name)
+
+        def start(allowed=allowed):
+            as_from_a_terminal()
+            os.sched_setaffinity(0, allowed)
+        process = series(args, ["--runs", "2", "--core", str(cores[0]), "--out", folder],
+                         [FAST + " 0.5", "hang"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, background=True, preexec_fn=start)
+        try:
+            wait_for(lambda: len(log(args)) == 1, "run 1 started", process)
+            os.sched_setaffinity(process.pid, pair)
+            wait_for(lambda: len(log(args)) == 2, "run 2 started", process)
+            wait_for(lambda: os.sched_getaffinity(process.pid) == pair,
+                     f"the series back on cores {sorted(pair)}", timeout=2)
+        finally:
+            process.terminate()
+            process.wait()
+        check([entry["cores"] for entry in log(args)] == [str(cores[0])] * 2,
+              f"{name}: runs not pinned to core {cores[0]}: {log(args)}")
+
+
+def screen(output):
+    """The lines a terminal shows after `output`: a carriage return goes
+    back to the start of the line, and text overwrites what is there."""
+    lines, line, column = [], [], 0
+    for char in output:
+        if char == "\r":
+            column = 0
+        elif char == "\n":
+            lines.append("".join(line).rstrip())
+            line, column = [], 0
+        else:
+            line[column:column + 1] = [char]
+            column += 1
+    return lines + ["".join(line).rstrip()]
+
+
+def case_status_line(args):
+    """On a terminal, a status line shows the run, its phase, the time so
+    far and from the second run on the end of the series; it is redrawn in
+    place and cleared, so that the terminal shows the series' lines as a
+    pipe gets them. Nothing of it goes to a pipe or a file."""
+    if args.windows:
+        return "skipped: no pseudo-terminal under Wine"
+    import fcntl
+    import pty
+    import struct
+    import termios
+    core, _ = a_core()
+    # Quick runs where nothing is to be seen, and on the terminal, runs
+    # whose phases last long enough to be shown.
+    script = [FAST] * 2
+    # Named, so that no note on a container's name comes on standard error.
+    argv = ["--runs", "2", "--core", str(core), "--name", "box"]
+    piped = series(args, argv + ["--out", "piped"], script)
+    check(piped.returncode == 0 and "\r" not in piped.stderr + piped.stdout
+          and "so far" not in piped.stderr, f"a pipe got {piped.stderr!r}")
+    with open(os.path.join(args.scratch, "errors"), "w+") as errors:
+        filed = series(args, argv + ["--out", "filed"], script, background=True,
+                       stdout=subprocess.DEVNULL, stderr=errors)
+        check(filed.wait(timeout=RUN_TIMEOUT_S) == 0, "status with errors to a file")
+        errors.seek(0)
+        text = errors.read()
+        check(text == "" , f"a file got {text!r}")
+
+    main, secondary = pty.openpty()
+    fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
+    process = series(args, argv + ["--out", "terminal"], [FAST + " 2"] * 2, background=True,
+                     stdin=secondary, stdout=secondary, stderr=secondary)
+    os.close(secondary)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:  # the terminal's last writer is gone
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.close(main)
+    check(process.wait(timeout=RUN_TIMEOUT_S) == 0, f"status {process.returncode}")
+    text = output.decode()
+    expected = [line.replace("piped", "terminal") for line in piped.stdout.splitlines()]
+    # These runs paused off their core, which the verdict then names.
+    shown_lines = [line for line in screen(text)
+                   if "had the processor for less than" not in line]
+    check(shown_lines == expected + [""],
+          f"the terminal shows {screen(text)}, not {expected}; it got {text!r}")
+    for shown in [r"run 1 of 2, calibrating, 0:0\d so far\r",
+                  r"run 1 of 2, timed run, 0:0\d so far\r",
+                  r"run 2 of 2, calibrating, 0:0\d so far; the series ends in about \d s,"
+                  r" at \d\d:\d\d\r",
+                  r"run 2 of 2, timed run, 0:0\d so far; the series ends in about \d s,"]:
+        check(re.search(shown, text), f"no {shown!r} in {text!r}")
+    check("ends in about" not in text.split("run 2 of 2")[0],
+          f"an end estimated during the first run: {text!r}")
 
 
 def case_real_program(args):
@@ -678,7 +982,7 @@ def case_facts(args):
     and wall time, and a run that slept named by the verdict; --name in the
     table and --summary's grouping; the note that a container needs it."""
     if args.windows:
-        return SKIPPED
+        return "skipped: the facts are read from /proc, /sys and uname here"
     core, _ = a_core()
     # trigbench-series with the stand-in as the trigbench beside it, whose
     # C library, version and download kind it then gives.
@@ -746,7 +1050,7 @@ def case_facts(args):
           wall[2] >= 0.7 and user[2] >= 0.6 and system[2] < 0.5 * user[2] and
           wall[0] < 1.0, f"times: user {user}, system {system}, wall {wall}")
     # Run 3, busy, may have shared its core on a loaded machine too.
-    check(re.search(r"^Runs? 2(, | and )?(3 )?had the processor for less than 90 % of",
+    check(re.search(r"^Runs? 2( and 3)? had the processor for less than 90 % of",
                     result.stdout, re.M),
           f"no verdict on run 2: {result.stdout}")
 
@@ -778,6 +1082,9 @@ CASES = {
     "failures": case_failures,
     "interrupt": case_interrupt,
     "non-ascii-paths": case_non_ascii_paths,
+    "pinning": case_pinning,
+    "process-one": case_process_one,
+    "status-line": case_status_line,
     "real-program": case_real_program,
     "tables": case_tables,
     "paths": case_paths,
@@ -799,12 +1106,13 @@ def main():
     try:
         with tempfile.TemporaryDirectory(prefix="trigbench-series.") as scratch:
             args.scratch = scratch
-            if CASES[args.case](args) == SKIPPED:
-                print(f"{args.case}: skipped")
-                return SKIPPED
+            skipped = CASES[args.case](args)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1
+    if skipped:
+        print(f"{args.case}: {skipped}")
+        return SKIPPED
     print(f"{args.case}: passed")
     return 0
 

@@ -1,16 +1,28 @@
 // A stand-in for trigbench in trigbench-series' tests: each start takes the
 // first line of the script file named by TRIGBENCH_STAND_IN_SCRIPT (and
 // writes the rest back), and does what it says:
-//   report RATE COUNT   a complete report with that rate and operation count
+//   report RATE COUNT [PAUSE]  a complete report with that rate and operation
+//                              count, pausing PAUSE seconds in calibration
+//                              and as many in the timed run
 //   idle MS RATE COUNT  the same after MS milliseconds asleep, off the core
 //   busy MS RATE COUNT  the same after MS milliseconds of processor time
 //   exit STATUS         the report's first lines, then exit with STATUS
-//   hang                the report's first lines, then wait ten minutes
+//   signal NUMBER       the report's first lines, then end by that signal
+//   hang                the report's first lines, then wait ten minutes; a
+//                       signal that ends it is noted in TRIGBENCH_STAND_IN_LOG
+//                       with ".signals" appended ("pid=P signal=S")
+//   stubborn            as hang, but ignoring SIGINT, SIGTERM, SIGHUP and
+//                       SIGQUIT
 //   garbled             text that is no report, exit status 0
-// Each start appends "cores=C,... pid=P" to TRIGBENCH_STAND_IN_LOG: the
-// cores it may run on and its process id.
+// Each start appends "cores=C,... pid=P fds=F,... blocked=S,... ignored=S,..."
+// to TRIGBENCH_STAND_IN_LOG: the cores it may run on, its process id, the
+// files it has open, and the signals it starts with blocked and ignored
+// ("-" for none; "unknown" where the system does not say).
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -23,8 +35,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 #include "report.h"
@@ -62,6 +79,71 @@ long process_id() {
 #endif
 }
 
+#ifdef _WIN32
+std::string open_files() { return "unknown"; }
+std::string blocked_signals() { return "unknown"; }
+std::string ignored_signals() { return "unknown"; }
+#else
+std::string number_list(const std::vector<int>& numbers) {
+  std::string text;
+  for (const int number : numbers)
+    text += (text.empty() ? "" : ",") + std::to_string(number);
+  return text.empty() ? "-" : text;
+}
+
+std::string open_files() {
+  std::vector<int> files;
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) folder = opendir("/dev/fd");
+  if (!folder) return "unknown";
+  const int own = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd != own) files.push_back(fd);
+  }
+  closedir(folder);
+  std::sort(files.begin(), files.end());
+  return number_list(files);
+}
+
+std::string blocked_signals() {
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  std::vector<int> numbers;
+  for (int number = 1; number < 32; ++number)
+    if (sigismember(&mask, number) == 1) numbers.push_back(number);
+  return number_list(numbers);
+}
+
+std::string ignored_signals() {
+  std::vector<int> numbers;
+  for (int number = 1; number < 32; ++number) {
+    struct sigaction action;
+    if (sigaction(number, nullptr, &action) == 0 &&
+        action.sa_handler == SIG_IGN)
+      numbers.push_back(number);
+  }
+  return number_list(numbers);
+}
+
+char signal_log[4096];
+
+extern "C" void note_signal(int number) {
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, "pid=%ld signal=%d\n",
+                                   static_cast<long>(getpid()), number);
+  const int fd = open(signal_log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    if (write(fd, line, static_cast<std::size_t>(length)) < 0) {
+    }
+    close(fd);
+  }
+  signal(number, SIG_DFL);
+  raise(number);
+}
+#endif
+
 void first_lines(std::ostream& out, std::uint64_t count) {
   trigbench::write_banner(out);
   trigbench::write_generated(out, 40000);
@@ -79,6 +161,10 @@ int main() {
     std::cerr << "series_stand_in: set TRIGBENCH_STAND_IN_SCRIPT and _LOG\n";
     return 2;
   }
+  // What it started with, before it opens any file of its own.
+  const std::string started_with = " fds=" + open_files() +
+                                   " blocked=" + blocked_signals() +
+                                   " ignored=" + ignored_signals();
   std::vector<std::string> lines;
   {
     std::ifstream in(script_path);
@@ -92,7 +178,8 @@ int main() {
     std::ofstream rest(script_path, std::ios::trunc);
     for (std::size_t i = 1; i < lines.size(); ++i) rest << lines[i] << '\n';
     std::ofstream log(log_path, std::ios::app);
-    log << "cores=" << allowed_cores() << " pid=" << process_id() << '\n';
+    log << "cores=" << allowed_cores() << " pid=" << process_id()
+        << started_with << '\n';
   }
   std::istringstream words(lines.front());
   std::string action;
@@ -121,8 +208,16 @@ int main() {
   if (action == "report") {
     std::uint64_t rate = 0;
     std::uint64_t count = 0;
-    words >> rate >> count;
-    first_lines(std::cout, count);
+    double pause = 0;
+    words >> rate >> count >> pause;
+    const auto wait = std::chrono::duration<double>(pause);
+    trigbench::write_banner(std::cout);
+    trigbench::write_generated(std::cout, 40000);
+    trigbench::write_calibration_start(std::cout);
+    std::this_thread::sleep_for(wait);
+    trigbench::write_operation_count(std::cout, count);
+    trigbench::write_timed_run_start(std::cout);
+    std::this_thread::sleep_for(wait);
     trigbench::write_empty_line(std::cout);
     for (std::uint64_t row = 0; row < trigbench::kReferenceRowCount; ++row) {
       trigbench::write_reference_row(std::cout, row);
@@ -138,7 +233,19 @@ int main() {
     first_lines(std::cout, 1000);
     return status;
   }
-  if (action == "hang") {
+  if (action == "signal") {
+    int number = 0;
+    words >> number;
+    first_lines(std::cout, 1000);
+    std::raise(number);
+    return 0;
+  }
+  if (action == "hang" || action == "stubborn") {
+#ifndef _WIN32
+    std::snprintf(signal_log, sizeof signal_log, "%s.signals", log_path);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+      signal(number, action == "hang" ? note_signal : SIG_IGN);
+#endif
     first_lines(std::cout, 1000);
     std::this_thread::sleep_for(std::chrono::minutes(10));
     return 0;

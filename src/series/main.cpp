@@ -3,6 +3,7 @@
 // prints the minimum, median and maximum of the rates.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "report_reading.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "status_line.h"
 #include "utf8_path.h"
 
 #ifndef TRIGBENCH_VERSION
@@ -222,6 +224,28 @@ bool make_report_folder(const Options& options, std::string& folder, bool& made,
   return true;
 }
 
+// The local time of day `seconds` from now, 14:32.
+std::string clock_in(double seconds) {
+  const std::time_t then =
+      std::time(nullptr) + static_cast<std::time_t>(std::lround(seconds));
+  char text[16] = "";
+  if (const std::tm* local = std::localtime(&then))
+    std::strftime(text, sizeof text, "%H:%M", local);
+  return text;
+}
+
+// The status line, on a terminal only: never in a pipe, a file or a log.
+struct StatusLine {
+  bool shown = error_output_is_terminal();
+  std::size_t drawn = 0;
+
+  void draw(const std::string& text) {
+    if (!shown || (text.empty() && drawn == 0)) return;
+    std::cerr << redraw(text, drawn, terminal_width(), drawn) << std::flush;
+  }
+  void clear() { draw(""); }
+};
+
 std::string describe_end(const RunOutcome& outcome) {
   if (outcome.kind == RunOutcome::Kind::kExited) {
     return "ended with exit status " + std::to_string(outcome.status);
@@ -244,6 +268,8 @@ int run_series(const Options& options, const char* argv0) {
       options.program.value_or(program_beside_this_one(argv0));
   const std::string not_beside = "unknown (--program names another)";
 
+  // From here on, an interrupt stops the series cleanly.
+  hold_interrupts();
   std::string error;
   std::optional<TableForAppending> table;
   bool table_made = false;
@@ -274,7 +300,6 @@ int run_series(const Options& options, const char* argv0) {
     return fail(message);
   };
 
-  hold_interrupts();
   const MachineFacts machine = machine_facts(core);
   const CpuLimit limit = cpu_limit("");
   if (!options.name &&
@@ -297,6 +322,21 @@ int run_series(const Options& options, const char* argv0) {
 
   std::vector<RunResult> results;
   std::vector<RunTimes> times;
+  StatusLine status;
+  double seconds_of_runs = 0;
+  // Stops the series for `interrupt`: what was complete is kept.
+  const auto interrupted = [&](int interrupt, const std::string& what) {
+    std::cout.flush();
+    std::cerr << "trigbench-series: interrupted" << what;
+    if (results.size() == 1)
+      std::cerr << ", the complete run kept in " << folder;
+    if (results.size() > 1)
+      std::cerr << ", the " << results.size() << " complete runs kept in "
+                << folder;
+    std::cerr << std::endl;
+    tidy();
+    end_by_interrupt(interrupt);
+  };
   for (int run = 1; run <= options.runs; ++run) {
     const std::string base =
         utf8_text(utf8_path(folder) / ("run-" + std::to_string(run)));
@@ -318,24 +358,37 @@ int run_series(const Options& options, const char* argv0) {
     record.core = std::to_string(core);
     record.load_before = load_average();
     record.cpu_max = limit.text;
-    if (const int status = interrupt_received()) {
-      std::cerr << "trigbench-series: interrupted before run " << run << '\n';
-      tidy();
-      return status;
-    }
-    const RunOutcome outcome = run_pinned(program, core, partial);
+    if (const int interrupt = interrupt_received())
+      interrupted(interrupt, " before run " + std::to_string(run));
+    const auto started = std::chrono::steady_clock::now();
+    const auto show_status = [&] {
+      std::string so_far;
+      std::string unread;
+      read_file(partial, so_far, unread);
+      const double seconds = std::chrono::duration<double>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+      double left = -1;
+      if (!results.empty()) {
+        const double per_run = seconds_of_runs / static_cast<double>(run - 1);
+        left = std::max(per_run - seconds, 0.0) +
+               per_run * static_cast<double>(options.runs - run);
+      }
+      status.draw(status_text(run, options.runs, phase_of_report(so_far),
+                              seconds, left, left < 0 ? "" : clock_in(left)));
+    };
+    const RunOutcome outcome =
+        run_pinned(program, core, partial,
+                   status.shown ? std::function<void()>(show_status) : nullptr);
+    status.clear();
+    seconds_of_runs += outcome.wall_seconds;
     std::error_code ignored;
     switch (outcome.kind) {
       case RunOutcome::Kind::kInterrupted:
         fs::remove(utf8_path(partial), ignored);
-        std::cerr << "trigbench-series: interrupted; run " << run
-                  << " stopped and its report removed";
-        if (run > 1)
-          std::cerr << ", the " << run - 1 << " complete ones kept in "
-                    << folder;
-        std::cerr << '\n';
-        tidy();
-        return outcome.status;
+        interrupted(outcome.status, "; run " + std::to_string(run) +
+                                        " stopped and its report removed");
+        break;
       case RunOutcome::Kind::kNotStarted:
         fs::remove(utf8_path(partial), ignored);
         return stop("run " + std::to_string(run) + ": " + program + ": " +
@@ -397,6 +450,8 @@ int run_series(const Options& options, const char* argv0) {
     if (!flushed_stdout()) return kExitFailure;
   }
 
+  if (const int interrupt = interrupt_received())
+    interrupted(interrupt, " after the last run, before the summary");
   const SeriesSummary summary = summarise(results);
   std::cout << "minimum " << summary.minimum << ", median "
             << rate_text(summary.median) << ", maximum " << summary.maximum

@@ -2,6 +2,7 @@
 // once per system (platform_posix.cpp, platform_windows.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,20 +24,33 @@ std::vector<int> usable_cores();
 // name this program was started by, for systems that say no better.
 std::string program_beside_this_one(const char* argv0);
 
-// Makes interrupts (Ctrl-C, and SIGTERM where there are signals) wait to be
-// noticed by the calls below rather than end this program. Call once first.
+// Takes over the interrupts: Ctrl-C, and where there are signals SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT. One that was ignored when this program
+// started (as shells start background jobs) stays ignored, here and in the
+// runs; the others, even if this program started with them blocked, wait to
+// be noticed by the calls below rather than end it. Call once, first.
 void hold_interrupts();
 
-// The exit status an interrupt already received asks for (130 for Ctrl-C,
-// 143 for SIGTERM), or 0 if none has come.
+// The interrupt received (a signal number; on Windows, one more than the
+// console event), or 0 if none has come.
 int interrupt_received();
+
+// Ends this program as `interrupt` ends a program that leaves it to the
+// system, so that whoever started it (a shell, a loop of series, a
+// supervisor) sees what ended it.
+[[noreturn]] void end_by_interrupt(int interrupt);
+
+// Whether standard error is a terminal (a person watching), and its width
+// in characters, or 0 if it does not say.
+bool error_output_is_terminal();
+int terminal_width();
 
 struct RunOutcome {
   enum class Kind {
     kExited,       // `status` is its exit status
     kSignalled,    // `status` is the signal that ended it
     kNotStarted,   // `message` says why
-    kInterrupted,  // `status` is the exit status the interrupt asks for
+    kInterrupted,  // `status` is the interrupt received (interrupt_received)
   };
   Kind kind = Kind::kNotStarted;
   int status = 0;
@@ -49,11 +63,16 @@ struct RunOutcome {
 };
 
 // Starts `program` with no arguments, pinned to `core` from its first
-// instruction, its standard output `output_path` (made or emptied), and
-// waits for it to end. An interrupt received meanwhile is passed on to the
-// program, which is then waited for.
+// instruction, its standard output `output_path` (made or emptied),
+// standard input and error this program's and no other open file, the
+// default action for every signal but those ignored when this program
+// started, and none blocked; calls `every_second` once at its start and
+// about once a second while it runs; and waits for it to end. An interrupt
+// received meanwhile is passed on to the program, which is killed if it has
+// not ended a few seconds later.
 RunOutcome run_pinned(const std::string& program, int core,
-                      const std::string& output_path);
+                      const std::string& output_path,
+                      const std::function<void()>& every_second);
 
 // Facts about this machine, as readable text ("unknown" where the system
 // does not say).

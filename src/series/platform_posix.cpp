@@ -2,9 +2,12 @@
 // posix_spawn() while this program is pinned to the run's core, so the run
 // is pinned from its first instruction; interrupts are held blocked and
 // taken with sigtimedwait(), so none can slip in between a check and a wait.
+// An interrupt is passed on to the run, and this program then ends by it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -36,8 +39,50 @@ extern char** environ;
 namespace trigbench::series {
 namespace {
 
-sigset_t held_signals;
-sigset_t mask_before;
+// The interrupts, in the order they are acted on when several came.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A run that has not ended this long after being told to is killed.
+constexpr auto kGracePeriod = std::chrono::seconds(5);
+
+sigset_t watched;  // the interrupts not ignored at the start
+sigset_t held;     // those, and SIGCHLD to be woken by a run's end
+sigset_t reset_in_runs;
+int received = 0;
+
+// The first of the watched interrupts that is pending, or 0.
+int pending_interrupt() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  for (const int interrupt : kInterrupts) {
+    if (sigismember(&watched, interrupt) && sigismember(&pending, interrupt))
+      return interrupt;
+  }
+  return 0;
+}
+
+double seconds_of(const timeval& time) {
+  return static_cast<double>(time.tv_sec) +
+         static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// Where the C library cannot close the run's other files as it starts,
+// they are marked to close on exec() here, just before.
+void close_on_exec_beyond_standard_files() {
+#if !(defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34))
+  DIR* folder = opendir("/dev/fd");
+  if (!folder) return;
+  const int own = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > STDERR_FILENO && fd != own) {
+      const int flags = fcntl(fd, F_GETFD);
+      if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+  }
+  closedir(folder);
+#endif
+}
 
 std::string c_library() {
 #if defined(__GLIBC__) && defined(TRIGBENCH_SERIES_STATIC)
@@ -97,24 +142,53 @@ std::string program_beside_this_one(const char* argv0) {
 }
 
 void hold_interrupts() {
-  sigemptyset(&held_signals);
-  sigaddset(&held_signals, SIGINT);
-  sigaddset(&held_signals, SIGTERM);
-  sigaddset(&held_signals, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &held_signals, &mask_before);
+  sigemptyset(&watched);
+  for (const int interrupt : kInterrupts) {
+    struct sigaction current;
+    if (sigaction(interrupt, nullptr, &current) == 0 &&
+        current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaddset(&watched, interrupt);
+  }
+  // A run's end must leave a status to wait for, even if SIGCHLD was
+  // ignored when this program started.
+  signal(SIGCHLD, SIG_DFL);
+  held = watched;
+  sigaddset(&held, SIGCHLD);
+  reset_in_runs = held;
+  sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
 int interrupt_received() {
-  sigset_t pending;
-  sigemptyset(&pending);
-  sigpending(&pending);
-  if (sigismember(&pending, SIGINT)) return 128 + SIGINT;
-  if (sigismember(&pending, SIGTERM)) return 128 + SIGTERM;
+  if (received == 0) received = pending_interrupt();
+  return received;
+}
+
+void end_by_interrupt(int interrupt) {
+  std::fflush(nullptr);
+  signal(interrupt, SIG_DFL);
+  raise(interrupt);  // pending here until unblocked
+  sigset_t just_it;
+  sigemptyset(&just_it);
+  sigaddset(&just_it, interrupt);
+  sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+  // Still here: the first process of a PID namespace, which no signal ends
+  // by its default action, ends as a shell reports a signal.
+  _exit(128 + interrupt);
+}
+
+bool error_output_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+int terminal_width() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) return size.ws_col;
   return 0;
 }
 
 RunOutcome run_pinned(const std::string& program, int core,
-                      const std::string& output_path) {
+                      const std::string& output_path,
+                      const std::function<void()>& every_second) {
   RunOutcome outcome;
   const int output =
       open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -122,28 +196,42 @@ RunOutcome run_pinned(const std::string& program, int core,
     outcome.message = "cannot write " + output_path + ": " + error_text(errno);
     return outcome;
   }
-  // posix_spawn rather than fork: the run gets its output and the signal
-  // mask this program started with, and an exec that fails is reported here.
+  // posix_spawn rather than fork: the run gets its output, the default
+  // action for the signals this program holds, an empty signal mask and no
+  // other open file, and an exec that fails is reported here.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigmask(&attributes, &mask_before);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &reset_in_runs);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // The run is pinned from its first instruction: it inherits this
   // program's cores, narrowed to one while it starts. Whether the program
   // can be started is asked first, as well: where vfork() is only emulated
   // (qemu-user), a failed exec shows only as an exit status of 127.
   struct stat file;
-  int error = stat(program.c_str(), &file) != 0    ? errno
-              : !S_ISREG(file.st_mode)             ? EACCES
-              : access(program.c_str(), X_OK) != 0 ? errno
-                                                   : 0;
+  int error = 0;
+  if (stat(program.c_str(), &file) != 0) {
+    outcome.message = "cannot start it: " + error_text(errno);
+  } else if (S_ISDIR(file.st_mode)) {
+    outcome.message = "cannot start it: it is a folder";
+  } else if (!S_ISREG(file.st_mode)) {
+    outcome.message = "cannot start it: it is not a file";
+  } else if (access(program.c_str(), X_OK) != 0) {
+    outcome.message = "cannot start it: " + error_text(errno);
+  }
   pid_t child = -1;
   const auto started = std::chrono::steady_clock::now();
-  if (error != 0) {
-    outcome.message = "cannot start it: " + error_text(error);
+  if (!outcome.message.empty()) {
+    error = EACCES;
   } else {
 #if defined(__linux__)
     cpu_set_t own_cores;
@@ -162,6 +250,7 @@ RunOutcome run_pinned(const std::string& program, int core,
       outcome.message = "cannot pin it to core " + std::to_string(core) + ": " +
                         error_text(error);
     } else {
+      close_on_exec_beyond_standard_files();
       char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
       error = posix_spawn(&child, program.c_str(), &actions, &attributes,
                           arguments, environ);
@@ -176,50 +265,66 @@ RunOutcome run_pinned(const std::string& program, int core,
   close(output);
   if (error != 0) return outcome;
 
+  const auto ended = [&](int status, const rusage& usage) {
+    outcome.user_seconds = seconds_of(usage.ru_utime);
+    outcome.system_seconds = seconds_of(usage.ru_stime);
+    outcome.wall_seconds = std::chrono::duration<double>(
+                               std::chrono::steady_clock::now() - started)
+                               .count();
+    if (WIFEXITED(status)) {
+      outcome.kind = RunOutcome::Kind::kExited;
+      outcome.status = WEXITSTATUS(status);
+    } else {
+      outcome.kind = RunOutcome::Kind::kSignalled;
+      outcome.status = WTERMSIG(status);
+    }
+  };
+  if (every_second) every_second();
+  auto next_second = started + std::chrono::seconds(1);
   for (;;) {
     // Woken at once by the run's end or an interrupt, and four times a
     // second besides: some emulators (qemu-i386) never hand a held signal
     // to this wait, though they keep it pending.
     siginfo_t info;
     timespec quarter_second{0, 250000000};
-    int signal = sigtimedwait(&held_signals, &info, &quarter_second);
-    if (signal != SIGINT && signal != SIGTERM) {
-      const int asked = interrupt_received();
-      signal = asked != 0 ? asked - 128 : 0;
-    }
-    if (signal == SIGINT || signal == SIGTERM) {
-      kill(child, signal);
-      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
-      outcome.kind = RunOutcome::Kind::kInterrupted;
-      outcome.status = 128 + signal;
-      return outcome;
-    }
+    const int signal_number = sigtimedwait(&held, &info, &quarter_second);
+    if (signal_number > 0 && signal_number != SIGCHLD) received = signal_number;
+    if (interrupt_received() != 0) break;
     int status = 0;
     rusage usage{};
-    const pid_t ended = wait4(child, &status, WNOHANG, &usage);
-    if (ended == child) {
-      const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) +
-               static_cast<double>(time.tv_usec) / 1e6;
-      };
-      outcome.user_seconds = seconds(usage.ru_utime);
-      outcome.system_seconds = seconds(usage.ru_stime);
-      outcome.wall_seconds = std::chrono::duration<double>(
-                                 std::chrono::steady_clock::now() - started)
-                                 .count();
-    }
-    if (ended == child && WIFEXITED(status)) {
-      outcome.kind = RunOutcome::Kind::kExited;
-      outcome.status = WEXITSTATUS(status);
+    if (wait4(child, &status, WNOHANG, &usage) == child) {
+      ended(status, usage);
       return outcome;
     }
-    if (ended == child && WIFSIGNALED(status)) {
-      outcome.kind = RunOutcome::Kind::kSignalled;
-      outcome.status = WTERMSIG(status);
-      return outcome;
+    const auto now = std::chrono::steady_clock::now();
+    if (every_second && now >= next_second) {
+      every_second();
+      next_second = now + std::chrono::seconds(1);
     }
   }
+
+  // Told, the run has a few seconds to end as it likes; then it is killed.
+  kill(child, received);
+  const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
+  sigset_t child_ended;
+  sigemptyset(&child_ended);
+  sigaddset(&child_ended, SIGCHLD);
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, WNOHANG, &usage) != child) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    timespec tenth_second{0, 100000000};
+    sigtimedwait(&child_ended, nullptr, &tenth_second);
+  }
+  ended(status, usage);
+  outcome.kind = RunOutcome::Kind::kInterrupted;
+  outcome.status = received;
+  return outcome;
 }
 
 MachineFacts machine_facts(int core) {

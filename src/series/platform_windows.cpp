@@ -2,6 +2,8 @@
 // its one core with SetProcessAffinityMask() and only then let go; the
 // machine's facts come from the registry and GetNativeSystemInfo(). Paths
 // and arguments go through the wide-character calls, as UTF-8 text within.
+// Ctrl-C, Ctrl-Break and the console's closing stop the run under way; this
+// program then ends as a program that leaves them to the system does.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -23,14 +25,30 @@ namespace trigbench::series {
 namespace {
 
 HANDLE interrupt_event = nullptr;
+// The console event received, plus one; 0 if none has come.
 volatile LONG interrupt_status = 0;
 UINT console_code_page = 0;
 
+// The exit status of a program ended by Ctrl-C or Ctrl-Break, as the
+// system's own handler ends it (cmd.exe then shows "^C").
+constexpr DWORD kControlCExit = 0xC000013AUL;
+
 BOOL WINAPI on_console_event(DWORD event) {
-  InterlockedCompareExchange(&interrupt_status,
-                             event == CTRL_C_EVENT ? 130 : 143, 0);
+  InterlockedCompareExchange(&interrupt_status, static_cast<LONG>(event) + 1,
+                             0);
   SetEvent(interrupt_event);
+  // The console's closing, a logoff or a shutdown end this program as soon
+  // as this returns: it waits here while the run is stopped and its report
+  // removed, and end_by_interrupt() ends the program.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
   return TRUE;
+}
+
+double seconds_of(const FILETIME& time) {
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = time.dwLowDateTime;
+  ticks.HighPart = time.dwHighDateTime;
+  return static_cast<double>(ticks.QuadPart) / 1e7;  // in 100 ns
 }
 
 std::string registry_text(const char* key, const char* name) {
@@ -121,15 +139,42 @@ std::string program_beside_this_one(const char* /*argv0*/) {
 }
 
 void hold_interrupts() {
+  // Ctrl-C ignored when this program started (a program started with
+  // CREATE_NEW_PROCESS_GROUP, or by one that ignores it) calls no handler
+  // and stays ignored in the runs, which inherit that.
   interrupt_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 int interrupt_received() { return static_cast<int>(interrupt_status); }
 
+void end_by_interrupt(int /*interrupt*/) {
+  std::fflush(nullptr);
+  ExitProcess(kControlCExit);
+}
+
+bool error_output_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+int terminal_width() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 RunOutcome run_pinned(const std::string& program, int core,
-                      const std::string& output_path) {
+                      const std::string& output_path,
+                      const std::function<void()>& every_second) {
   RunOutcome outcome;
+  const DWORD attributes = GetFileAttributesA(program.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    outcome.message = "cannot start it: it is a folder";
+    return outcome;
+  }
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   const HANDLE output = CreateFileW(
       utf8_path(output_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -171,16 +216,40 @@ RunOutcome run_pinned(const std::string& program, int core,
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
+  const auto times = [&] {
+    FILETIME created, exited, kernel, user;
+    if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
+      outcome.user_seconds = seconds_of(user);
+      outcome.system_seconds = seconds_of(kernel);
+    }
+    outcome.wall_seconds = std::chrono::duration<double>(
+                               std::chrono::steady_clock::now() - start_time)
+                               .count();
+  };
+  if (every_second) every_second();
   const HANDLE waited[] = {process.hProcess, interrupt_event};
-  const DWORD which = WaitForMultipleObjects(2, waited, FALSE, INFINITE);
+  DWORD which = WAIT_TIMEOUT;
+  while (which == WAIT_TIMEOUT) {
+    which = WaitForMultipleObjects(2, waited, FALSE,
+                                   every_second ? 1000 : INFINITE);
+    if (which == WAIT_TIMEOUT) every_second();
+  }
   if (which == WAIT_OBJECT_0 + 1) {
-    TerminateProcess(process.hProcess, 1);
+    // A run on the same console has had Ctrl-C or Ctrl-Break as well, and
+    // has a few seconds to end by it; then, or at once if the console is
+    // closing (the system ends this program soon), it is ended.
+    const LONG event = interrupt_status - 1;
+    const bool told = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (WaitForSingleObject(process.hProcess, told ? 5000 : 0) != WAIT_OBJECT_0)
+      TerminateProcess(process.hProcess, kControlCExit);
     WaitForSingleObject(process.hProcess, INFINITE);
+    times();
     CloseHandle(process.hProcess);
     outcome.kind = RunOutcome::Kind::kInterrupted;
     outcome.status = interrupt_received();
     return outcome;
   }
+  times();
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
   outcome.wall_seconds = std::chrono::duration<double>(
