@@ -1,5 +1,19 @@
 # Shared by the Linux cross toolchain files: Debian's cross compilers for
-# cross_triple, with the tests run under qemu-user (cross_qemu).
+# cross_triple, with the tests run under qemu-user. The processor's name
+# (as `uname -m` gives it) and its qemu-user program are its row of
+# processors.txt.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/processors.txt cross_rows REGEX "^[^#]")
+foreach(cross_row IN LISTS cross_rows)
+  string(REGEX REPLACE "[ \t]+" ";" cross_row "${cross_row}")
+  list(GET cross_row 1 cross_row_triple)
+  if(cross_row_triple STREQUAL cross_triple)
+    list(GET cross_row 2 cross_qemu)
+    list(GET cross_row 4 CMAKE_SYSTEM_PROCESSOR)
+  endif()
+endforeach()
+if(NOT cross_qemu OR cross_qemu STREQUAL "-")
+  message(FATAL_ERROR "${cross_triple}: no cross row in ${CMAKE_CURRENT_LIST_DIR}/processors.txt")
+endif()
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${cross_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${cross_triple}-g++)
