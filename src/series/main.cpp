@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "chart.h"
 #include "csv.h"
 #include "options.h"
 #include "platform.h"
@@ -298,7 +299,31 @@ int run_series(const Options& options, const char* argv0) {
   return 0;
 }
 
-int print_summary(const std::vector<std::string>& files) {
+// The chart of `machines`, written to `path`. It names the files without
+// their folders, so the same tables give the same picture wherever they lie.
+int write_chart(const std::string& path,
+                const std::vector<MachineSummary>& machines,
+                const std::vector<std::string>& files,
+                const std::vector<CsvRow>& records) {
+  ChartSource source;
+  for (const std::string& file : files)
+    source.files.push_back(fs::path(file).filename().string());
+  for (const CsvRow& record : records) {
+    if (record == run_table_columns()) continue;
+    const std::string& date = field(record, "date_utc");
+    if (source.first_date.empty() || date < source.first_date)
+      source.first_date = date;
+    if (date > source.last_date) source.last_date = date;
+  }
+  if (!write_file(path, svg_chart(machines, reference_machines(), source),
+                  false)) {
+    return fail("cannot write the chart " + path);
+  }
+  return 0;
+}
+
+int print_summary(const std::vector<std::string>& files,
+                  const std::optional<std::string>& chart) {
   std::vector<CsvRow> records;
   for (const std::string& file : files) {
     std::string text;
@@ -333,7 +358,8 @@ int print_summary(const std::vector<std::string>& files) {
     column(std::cout, 12) << *high << "  " << machine.machine << '\n';
   }
   std::cout.flush();
-  return std::cout ? 0 : kExitFailure;
+  if (!std::cout) return kExitFailure;
+  return chart ? write_chart(*chart, *machines, files, records) : 0;
 }
 
 }  // namespace
@@ -359,7 +385,7 @@ int main(int argc, char** argv) {
                 << std::endl;
       return 0;
     case Options::Action::kSummary:
-      return print_summary(options->summary_files);
+      return print_summary(options->summary_files, options->chart);
     case Options::Action::kSeries:
       break;
   }

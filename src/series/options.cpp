@@ -40,10 +40,29 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
     if (name == "--summary") {
       options.action = Options::Action::kSummary;
       if (value) options.summary_files.push_back(*value);
-      options.summary_files.insert(options.summary_files.end(),
-                                   arguments.begin() + static_cast<long>(i) + 1,
-                                   arguments.end());
+      // The files, and among them --chart FILE.
+      for (++i; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--chart" || argument.rfind("--chart=", 0) == 0) {
+          if (argument == "--chart" && i + 1 == arguments.size()) {
+            error = "--chart needs a value";
+            return std::nullopt;
+          }
+          options.chart =
+              argument == "--chart" ? arguments[++i] : argument.substr(8);
+          if (options.chart->empty()) {
+            error = "--chart needs a value";
+            return std::nullopt;
+          }
+        } else {
+          options.summary_files.push_back(argument);
+        }
+      }
       break;
+    }
+    if (name == "--chart") {
+      error = "--chart draws the summary: give it after --summary";
+      return std::nullopt;
     }
     if (name != "--runs" && name != "--core" && name != "--program" &&
         name != "--csv" && name != "--out") {
@@ -101,7 +120,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
 std::string usage_text() {
   return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
                         [--out DIR] [--csv FILE]
-       trigbench-series --summary FILE...
+       trigbench-series --summary FILE... [--chart CHART.svg]
        trigbench-series --help | --version
 
 Runs trigbench N times, one run after another, each pinned to one processor
@@ -123,6 +142,12 @@ than the report's whole seconds explain.
                   read such CSV files (each, or all concatenated into one)
                   and print one row per machine: runs, minimum, median and
                   maximum rate
+  --chart CHART.svg
+                  with --summary: also draw it as a picture, CHART.svg, with
+                  the machines of the report's reference table in grey, one
+                  row per machine, fastest first. A row's bar is its median,
+                  its whisker runs from its slowest run to its fastest, each
+                  dot is one run; rates on a logarithmic axis
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts

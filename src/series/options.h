@@ -19,6 +19,7 @@ struct Options {
   std::optional<std::string> csv;
   std::optional<std::string> out;  // none: a new folder named for the time
   std::vector<std::string> summary_files;
+  std::optional<std::string> chart;  // --summary's chart, an SVG file
 };
 
 // The options of `arguments` (without the program's name), "--name VALUE"
