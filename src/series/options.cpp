@@ -143,11 +143,12 @@ than the report's whole seconds explain.
                   and print one row per machine: runs, minimum, median and
                   maximum rate
   --chart CHART.svg
-                  with --summary: also draw it as a picture, CHART.svg, with
-                  the machines of the report's reference table in grey, one
-                  row per machine, fastest first. A row's bar is its median,
-                  its whisker runs from its slowest run to its fastest, each
-                  dot is one run; rates on a logarithmic axis
+                  with --summary: also draw it in CHART.svg (SVG, to open
+                  in a web browser), one row per machine, fastest first,
+                  the report's reference machines of 2003 in grey, rates
+                  on a logarithmic axis: a bar ends at a machine's median,
+                  its whisker runs from its slowest run to its fastest,
+                  each dot is one run
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts
