@@ -358,6 +358,15 @@ def case_render(args):
                 os.makedirs(args.keep, exist_ok=True)
                 for made in (chart, png):
                     shutil.copy(made, args.keep)
+        # A chart that cannot be written fails the command, and says so.
+        result = subprocess.run(
+            [args.series, "--summary", table, "--chart",
+             os.path.join(scratch, "no-such-folder", "chart.svg")],
+            capture_output=True, timeout=120)
+        check(result.returncode == 1 and
+              b"cannot write the chart" in result.stderr,
+              f"a chart that cannot be written: exit status"
+              f" {result.returncode}, {result.stderr!r}")
         print("valid SVG 1.1 (xmllint, the W3C's DTD)" if validated else
               "not validated: no xmllint or no SVG 1.1 DTD (install"
               " libxml2-utils and w3c-sgml-lib)")

@@ -70,7 +70,7 @@ TEST(Chart, RowsFastestFirstWithTheirMarks) {
   }
   EXPECT_EQ(count(svg, ">10 thousand<") + count(svg, ">10 billion<"), 0u);
   // Where the runs come from; the unit.
-  EXPECT_NE(at("From a.csv and b.csv: 6 runs, from 2026-12-15T23:56:40Z to "
+  EXPECT_NE(at("From a.csv and b.csv: 6 runs, between 2026-12-15T23:56:40Z and "
                "2026-12-16T01:08:02Z"),
             std::string::npos);
   EXPECT_NE(at("trigonometric operations per second"), std::string::npos);

@@ -447,8 +447,9 @@ std::string svg_chart(const std::vector<MachineSummary>& machines,
   if (run_count == 0) {
     dates = "no runs";
   } else {
-    dates = runs_text(run_count) + ", " +
-            (first == last ? "of " + first : "from " + first + " to " + last);
+    dates =
+        runs_text(run_count) + ", " +
+        (first == last ? "at " + first : "between " + first + " and " + last);
   }
   const std::string from_text = "From ";
   const std::string dates_text = ": " + dates;
