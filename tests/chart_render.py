@@ -373,8 +373,7 @@ def case_render(args):
         if not args.chromium:
             print("skipped the drawing: no chromium (install Debian's"
                   " chromium)")
-            return SKIPPED
-        return 0
+        return 0 if validated and args.chromium else SKIPPED
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
