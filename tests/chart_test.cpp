@@ -116,8 +116,13 @@ TEST(Chart, LongNamesWrappedAndShortened) {
       "8375C CPU @ 2.90GHz, x86_64, glibc 2.36";
   ASSERT_GE(hundred.size(), 100u);
   const std::string long_word(150, 'W');
-  const std::string svg = svg_chart(
-      {{hundred, {1000}}, {long_word, {2000}}, {"short", {3000}}}, {}, {});
+  const std::string hyphens =
+      "a-build-machine-with-an-especially-long-host-name-host-017, rv64";
+  const std::string svg = svg_chart({{hundred, {1000}},
+                                     {long_word, {2000}},
+                                     {"short", {3000}},
+                                     {hyphens, {4000}}},
+                                    {}, {});
   // Broken at spaces, nothing lost.
   const auto lines = name_lines(svg, "build-host");
   ASSERT_GE(lines.size(), 2u);
@@ -134,6 +139,11 @@ TEST(Chart, LongNamesWrappedAndShortened) {
   EXPECT_LT(cut[0].size() * 3, long_word.size());
   EXPECT_NE(svg.find("<title>" + long_word + ": 1 run"), std::string::npos);
   EXPECT_EQ(name_lines(svg, "short:").size(), 1u);
+  // A word with hyphens broken after one.
+  const auto broken = name_lines(svg, "a-build");
+  ASSERT_EQ(broken.size(), 2u);
+  EXPECT_EQ(broken[0].back(), '-');
+  EXPECT_EQ(broken[0] + broken[1], hyphens);
 }
 
 TEST(Chart, ExtremeRates) {

@@ -239,11 +239,16 @@ std::vector<std::string> wrapped(std::string_view name, double width,
       break;
     }
     std::string line = fitting_start(rest, width, size);
-    if (line.size() < rest.size()) {
-      // Back to the last space, if the line has one past its start.
+    if (line.size() < rest.size() && rest[line.size()] != ' ') {
+      // Back to the last space, or to just after the last hyphen, full stop,
+      // slash or underscore, whichever keeps more of the line; within the
+      // word if the line has neither past its start.
       const std::size_t space = line.rfind(' ');
-      if (rest[line.size()] != ' ' && space != std::string::npos && space > 0)
-        line.resize(space);
+      const std::size_t mark = line.find_last_of("-./_");
+      std::size_t cut = space == std::string::npos ? 0 : space;
+      if (mark != std::string::npos && mark + 1 < line.size())
+        cut = std::max(cut, mark + 1);
+      if (cut > 0) line.resize(cut);
     }
     rest.remove_prefix(line.size());
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
