@@ -18,6 +18,7 @@ Usage: chart_render.py --series EXE [--keep DIR] render
 import argparse
 import json
 import os
+import pathlib
 import shutil
 import struct
 import subprocess
@@ -208,7 +209,7 @@ def rendered_boxes(args, scratch, chart):
         f.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
                 "<body style=\"margin:0\">" + svg + BOXES_SCRIPT +
                 "</body></html>")
-    dom = chromium(args, scratch, "--dump-dom", "file://" + page)
+    dom = chromium(args, scratch, "--dump-dom", pathlib.Path(page).as_uri())
     start = dom.find('<pre id="boxes">')
     check(start >= 0, "the test page wrote no boxes: its script did not run")
     start += len('<pre id="boxes">')
@@ -308,7 +309,7 @@ def check_picture(args, scratch, chart, width, height):
                 f"<img src=\"{os.path.basename(chart)}\"></body></html>")
     png = os.path.join(scratch, os.path.basename(chart)[:-4] + ".png")
     chromium(args, scratch, f"--screenshot={png}",
-             f"--window-size={width},{height}", "file://" + page)
+             f"--window-size={width},{height}", pathlib.Path(page).as_uri())
     png_width, png_height, channels, rows = png_pixels(png)
     check((png_width, png_height) == (width, height),
           f"{png}: {png_width}x{png_height}, not {width}x{height}")
