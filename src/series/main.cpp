@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "chart.h"
 #include "csv.h"
 #include "machine_facts.h"
 #include "options.h"
@@ -505,7 +506,39 @@ std::string markdown_cell(const std::string& text) {
   return cell;
 }
 
-int print_summary(const std::vector<std::string>& files, bool markdown) {
+// The chart of `machines`, written to `path`. It names the files without
+// their folders, so the same tables give the same picture wherever they lie.
+int write_chart(const std::string& path,
+                const std::vector<MachineSummary>& machines,
+                const std::vector<std::string>& files,
+                const std::vector<CsvRow>& records) {
+  ChartSource source;
+  for (const std::string& file : files)
+    source.files.push_back(utf8_text(utf8_path(file).filename()));
+  const CsvRow* header = nullptr;
+  for (const CsvRow& record : records) {
+    if (is_blank(record)) continue;
+    if (is_header(record)) {
+      header = &record;
+      continue;
+    }
+    if (!header) continue;
+    const std::string date = field(*header, record, "date_utc");
+    if (date.empty()) continue;
+    if (source.first_date.empty() || date < source.first_date)
+      source.first_date = date;
+    if (date > source.last_date) source.last_date = date;
+  }
+  std::string error;
+  if (!write_file(path, svg_chart(machines, reference_machines(), source),
+                  false, error)) {
+    return fail("cannot write the chart " + path + ": " + error);
+  }
+  return 0;
+}
+
+int print_summary(const std::vector<std::string>& files, bool markdown,
+                  const std::optional<std::string>& chart) {
   std::vector<CsvRow> records;
   for (const std::string& file : files) {
     std::string text;
@@ -560,7 +593,8 @@ int print_summary(const std::vector<std::string>& files, bool markdown) {
     column(std::cout, 12) << *high << ' ';
     column(std::cout, 10) << deviation << "  " << machine.machine << '\n';
   }
-  return flushed_stdout() ? 0 : kExitFailure;
+  if (!flushed_stdout()) return kExitFailure;
+  return chart ? write_chart(*chart, *machines, files, records) : 0;
 }
 
 int run_program(int argc, char** argv) {
@@ -581,7 +615,8 @@ int run_program(int argc, char** argv) {
                    " (" TRIGBENCH_DOWNLOAD_KIND ")\n";
       return flushed_stdout() ? 0 : kExitFailure;
     case Options::Action::kSummary:
-      return print_summary(options->summary_files, options->markdown);
+      return print_summary(options->summary_files, options->markdown,
+                           options->chart);
     case Options::Action::kSeries:
       break;
   }

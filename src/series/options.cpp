@@ -54,11 +54,28 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
           options.markdown = true;
         } else if (!files_only && arguments[i] == "--") {
           files_only = true;
+        } else if (!files_only && (arguments[i] == "--chart" ||
+                                   arguments[i].rfind("--chart=", 0) == 0)) {
+          // The chart's file, given as --chart FILE or --chart=FILE.
+          const bool separate = arguments[i] == "--chart";
+          if (separate && i + 1 == arguments.size()) {
+            error = "--chart needs a value";
+            return std::nullopt;
+          }
+          options.chart = separate ? arguments[++i] : arguments[i].substr(8);
+          if (options.chart->empty()) {
+            error = "--chart needs a value";
+            return std::nullopt;
+          }
         } else {
           options.summary_files.push_back(arguments[i]);
         }
       }
       break;
+    }
+    if (name == "--chart") {
+      error = "--chart draws the summary: give it after --summary";
+      return std::nullopt;
     }
     if (name != "--runs" && name != "--core" && name != "--program" &&
         name != "--csv" && name != "--out" && name != "--name") {
@@ -122,7 +139,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
 std::string usage_text() {
   return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
                         [--out DIR] [--csv FILE] [--name NAME]
-       trigbench-series --summary [--markdown] FILE...
+       trigbench-series --summary [--markdown] FILE... [--chart CHART.svg]
        trigbench-series --help | --version
 
 Runs trigbench N times, one run after another, each pinned to one processor
@@ -158,6 +175,13 @@ verdict).
                   deviation (MAD)
   --markdown      with --summary: print it as a Markdown table, to paste
                   into an issue or a wiki
+  --chart CHART.svg
+                  with --summary: also draw it in CHART.svg (SVG, to open
+                  in a web browser), one row per machine, fastest first,
+                  the report's reference machines of 2003 in grey, rates
+                  on a logarithmic axis: a bar ends at a machine's median,
+                  its whisker runs from its slowest run to its fastest,
+                  each dot is one run
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts

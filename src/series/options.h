@@ -20,7 +20,8 @@ struct Options {
   std::optional<std::string> out;   // none: a new folder named for the time
   std::optional<std::string> name;  // the machine's; none: the host's name
   std::vector<std::string> summary_files;
-  bool markdown = false;  // --summary as a Markdown table
+  bool markdown = false;             // --summary as a Markdown table
+  std::optional<std::string> chart;  // --summary's chart, an SVG file
 };
 
 // The options of `arguments` (without the program's name), "--name VALUE"
