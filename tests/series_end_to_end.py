@@ -205,7 +205,10 @@ def case_runs(args):
         os.close(extra)
         check(result.returncode == 0,
               f"{name}: status {result.returncode}: {result.stderr}")
-        lines = result.stdout.splitlines()
+        # A run slowed by an emulator or a busy machine may be named as
+        # short of its core, a line of its own after the verdict.
+        lines = [line for line in result.stdout.splitlines()
+                 if "had the processor for less than" not in line]
         check(len(lines) == len(script) + 5, f"{name}: {result.stdout}")
         check(lines[0].endswith(f"pinned to core {core}; reports in {name}"),
               f"{name}: first line {lines[0]!r}")
