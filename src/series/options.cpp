@@ -193,9 +193,14 @@ same names as the CSV header. Runs whose processor time falls well short
 of their wall time, or a CPU limit below one core, are named after the
 statistics: the core was shared or throttled. A run that fails, or a
 report that cannot be read, stops the series with exit status 1 (an
-unreadable report is kept as run-N.unreadable); an interrupt stops the
-run under way and removes its partial report, with exit status 130
-(Ctrl-C) or 143 (SIGTERM). Reports of the runs that ended before are kept.
+unreadable report is kept as run-N.unreadable). Ctrl-C, SIGTERM, SIGHUP
+or SIGQUIT stops the run under way (killed if it has not ended five
+seconds later) and removes its partial report, and the series then ends
+by that same signal (a shell shows 130 for Ctrl-C, 143 for SIGTERM); one
+ignored when the series started stays ignored. Reports of the runs that
+ended before are kept. On a terminal, a status line on standard error
+shows the run under way, its phase, its time so far and, from the second
+run on, when the series should end.
 Every path is checked before the first run: a folder that cannot be made
 or written, or a table that cannot be read or appended to, stops it at
 once with exit status 1, as does output that cannot be written.
