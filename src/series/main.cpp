@@ -147,7 +147,9 @@ bool write_file(const std::string& path, const std::string& text, bool append,
 // Standard output, flushed; false, with a message on standard error, when
 // it cannot be written (a full disk, a closed output).
 bool flushed_stdout() {
-  errno = 0;
+  // A stream that failed already, on a write of a buffer filled before
+  // this flush, keeps the reason that write left.
+  if (std::cout) errno = 0;
   std::cout.flush();
   if (std::cout) return true;
   std::cerr << "trigbench-series: cannot write to standard output: "
