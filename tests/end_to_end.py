@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 
@@ -568,6 +569,28 @@ def case_scripted_report(args):
           f"report differs:\n{result.stdout!r}")
 
 
+def printed_lines(output, count, process):
+    """What the file `output` holds once it has `count` lines or `process`
+    has ended, within RUN_TIMEOUT_S."""
+    deadline = time.monotonic() + RUN_TIMEOUT_S
+    while True:
+        with open(output, "rb") as f:
+            printed = f.read()
+        if printed.count(b"\n") >= count or process.poll() is not None:
+            return printed
+        check(time.monotonic() < deadline,
+              f"no {count} lines within {RUN_TIMEOUT_S} s: {printed!r}")
+        time.sleep(0.05)
+
+
+def ended_within(process, seconds, what):
+    """`process`'s exit status, once it has ended within `seconds`."""
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"still running {seconds} s after {what}")
+
+
 def case_start_and_interrupt(args):
     """The program itself, with nothing preloaded, as a user starts it: it
     prints the report's first six lines at once, then calibrates for many
@@ -575,7 +598,6 @@ def case_start_and_interrupt(args):
     (a static link that cannot work, a broken runtime) fails here, in every
     build, static and cross builds included."""
     import signal
-    import time
 
     expected = b"".join(golden(args, "report_200us_per_pass.txt")
                         .splitlines(keepends=True)[:6])
@@ -593,15 +615,7 @@ def case_start_and_interrupt(args):
             command(args, args.trigbench), env=env, stdout=out, stderr=err,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     try:
-        deadline = time.monotonic() + RUN_TIMEOUT_S
-        while True:
-            with open(output, "rb") as f:
-                printed = f.read()
-            if printed.count(b"\n") >= 6 or process.poll() is not None:
-                break
-            check(time.monotonic() < deadline,
-                  f"no six lines within {RUN_TIMEOUT_S} s: {printed!r}")
-            time.sleep(0.05)
+        printed = printed_lines(output, 6, process)
         with open(errors, "rb") as f:
             check(process.returncode is None,
                   f"the program ended before its sixth line, exit status"
@@ -620,10 +634,7 @@ def case_start_and_interrupt(args):
         # low byte): Wine 8's handler exits with 0. Under Wine, then, what
         # counts is that the run ends at once.
         process.send_signal(signal.SIGINT)
-        try:
-            status = process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise Failure("still running 20 s after an interrupt")
+        status = ended_within(process, 20, "an interrupt")
         windows = args.crlf  # a Windows program, run under Wine
         expected_status = (0, 0x3A) if windows else (-signal.SIGINT,)
         check(status in expected_status,
@@ -646,7 +657,6 @@ def case_process_one(args):
     a program that a signal ended. Skipped where no PID namespace can be
     made (no unshare, or a system that refuses it)."""
     import signal
-    import time
 
     if args.emulator or args.crlf:
         print("skipped: PID namespaces are Linux's, and the program runs"
@@ -674,15 +684,7 @@ def case_process_one(args):
                                         (signal.SIGINT, signal.SIGTERM,
                                          signal.SIGHUP, signal.SIGQUIT)])
             try:
-                deadline = time.monotonic() + RUN_TIMEOUT_S
-                while True:
-                    with open(output, "rb") as f:
-                        printed = f.read()
-                    if printed.count(b"\n") >= 7 or process.poll() is not None:
-                        break
-                    check(time.monotonic() < deadline, f"no report within"
-                          f" {RUN_TIMEOUT_S} s: {printed!r}")
-                    time.sleep(0.05)
+                printed = printed_lines(output, 7, process)
                 if process.poll() is not None:
                     # This way to make a namespace is refused here.
                     refusals.append(f"{' '.join(ways.pop(0)[1:])}:"
@@ -694,11 +696,8 @@ def case_process_one(args):
                 with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
                     program = int(f.read().split()[0])
                 os.kill(program, number)
-                try:
-                    status = process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    raise Failure(f"as process 1, still running 10 s after"
-                                  f" {signal.Signals(number).name}")
+                status = ended_within(process, 10, f"{signal.Signals(number).name} to"
+                                      " process 1")
                 check(status == 128 + number,
                       f"as process 1, exit status {status} on"
                       f" {signal.Signals(number).name}, expected {128 + number}")

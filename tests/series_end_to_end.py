@@ -113,6 +113,21 @@ def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=()
                           capture_output=True, text=True, timeout=RUN_TIMEOUT_S, **popen)
 
 
+def without_core_sharing(lines):
+    """`lines` without the one that names the runs short of their core, a
+    line of its own after the verdict, which a run that waited or an
+    emulator may add."""
+    return [line for line in lines if "had the processor for less than" not in line]
+
+
+def ended_within(process, seconds, what):
+    """`process`'s exit status, once it has ended within `seconds`."""
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"still running {seconds} s after {what}")
+
+
 def log(args, suffix=""):
     """The stand-in's starts (or with ".signals", the signals that ended
     it), one dictionary each."""
@@ -205,10 +220,8 @@ def case_runs(args):
         os.close(extra)
         check(result.returncode == 0,
               f"{name}: status {result.returncode}: {result.stderr}")
-        # A run slowed by an emulator or a busy machine may be named as
-        # short of its core, a line of its own after the verdict.
-        lines = [line for line in result.stdout.splitlines()
-                 if "had the processor for less than" not in line]
+        # A run slowed by an emulator or a busy machine may be named.
+        lines = without_core_sharing(result.stdout.splitlines())
         check(len(lines) == len(script) + 5, f"{name}: {result.stdout}")
         check(lines[0].endswith(f"pinned to core {core}; reports in {name}"),
               f"{name}: first line {lines[0]!r}")
@@ -656,10 +669,7 @@ def case_interrupt(args):
                 os.killpg(process.pid, number)
             else:
                 process.send_signal(number)
-            try:
-                ended = process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                raise Failure(f"{name}: still running 20 s after the signal")
+            ended = ended_within(process, 20, f"{name}: the signal")
             took = time.monotonic() - sent
         finally:
             if process.poll() is None:
@@ -732,10 +742,7 @@ def case_process_one(args):
             with open(f"/proc/{process.pid}/task/{process.pid}/children") as f:
                 inside = int(f.read().split()[0])
             os.kill(inside, signal.SIGTERM)
-            try:
-                ended = process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                raise Failure("as process 1, still running 20 s after SIGTERM")
+            ended = ended_within(process, 20, "SIGTERM to process 1")
         finally:
             if process.poll() is None:
                 process.kill()
@@ -848,8 +855,7 @@ def case_status_line(args):
     text = output.decode()
     expected = [line.replace("piped", "terminal") for line in piped.stdout.splitlines()]
     # These runs paused off their core, which the verdict then names.
-    shown_lines = [line for line in screen(text)
-                   if "had the processor for less than" not in line]
+    shown_lines = without_core_sharing(screen(text))
     check(shown_lines == expected + [""],
           f"the terminal shows {screen(text)}, not {expected}; it got {text!r}")
     for shown in [r"run 1 of 2, calibrating, 0:0\d so far\r",
