@@ -109,8 +109,9 @@ def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=()
     if popen.pop("background", False) or "stdout" in popen or "stderr" in popen:
         return subprocess.Popen(command, cwd=args.scratch, env=environment,
                                 pass_fds=pass_fds, **popen)
+    popen.setdefault("timeout", RUN_TIMEOUT_S)
     return subprocess.run(command, cwd=args.scratch, env=environment, pass_fds=pass_fds,
-                          capture_output=True, text=True, timeout=RUN_TIMEOUT_S, **popen)
+                          capture_output=True, text=True, **popen)
 
 
 def without_core_sharing(lines):
@@ -534,9 +535,9 @@ def case_non_ascii_paths(args):
           ["2", "81409090"], f"summary: {result.stdout!r}{result.stderr!r}")
 
 
-def stopped_series(args, argv, script, message, status=1):
+def stopped_series(args, argv, script, message, status=1, **popen):
     """A series that stops: its status, its message, and no summary."""
-    result = series(args, argv, script)
+    result = series(args, argv, script, **popen)
     check(result.returncode == status,
           f"status {result.returncode}, expected {status}: {result.stderr}")
     check(re.search(message, result.stderr), f"message {result.stderr!r}")
@@ -590,6 +591,20 @@ def case_failures(args):
                            [FAST, f"signal {int(number)}"],
                            rf"run 2: .* was ended by signal {int(number)} \(")
             check(files(args, folder) == ["run-1.facts", "run-1.txt"], files(args, folder))
+
+    # Started with SIGCHLD ignored, as some supervisors start programs, the
+    # series still sees each run end (the system would reap them unseen),
+    # and its runs start with SIGCHLD's default action.
+    if not args.windows:
+        def chld_ignored():
+            as_from_a_terminal()
+            signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+        forget_runs(args)
+        stopped_series(args, ["--core", str(core), "--out", "chld-ignored"],
+                       [FAST, "exit 3"], r"run 2: .* exit status 3; the series stops",
+                       preexec_fn=chld_ignored, timeout=30)
+        check(all(clean_start(args, run) for run in log(args)),
+              f"SIGCHLD ignored: the runs started with other files or signals: {log(args)}")
 
     # With no --program, the trigbench in trigbench-series' own folder.
     alone = os.path.join(args.scratch, "alone")
@@ -655,9 +670,10 @@ def case_interrupt(args):
                               and b"Testing" in read(args, partial, mode="rb")),
                      "run 2 got under way", process)
             if cores and not args.windows:
-                # The series is back on all its cores once the run started.
-                wait_for(lambda: os.sched_getaffinity(process.pid) == cores,
-                         f"the series back on its cores {sorted(cores)}", timeout=2)
+                # The series keeps off the run's core once the run started.
+                others = cores - {core} or cores
+                wait_for(lambda: series_cores(process.pid) == others,
+                         f"the series on its cores {sorted(others)}", timeout=2)
             for earlier in ignored:
                 process.send_signal(earlier)
                 time.sleep(1)
@@ -758,34 +774,82 @@ def case_process_one(args):
     return "skipped: no PID namespace can be made here: " + "; ".join(refusals)
 
 
+def series_cores(pid):
+    """The cores the series' own thread may use."""
+    return os.sched_getaffinity(pid)
+
+
+def fill(pipe):
+    """Fills `pipe` through a writing end of its own (the series' must
+    stay blocking), so that the series' next line waits until the test
+    reads."""
+    filler = os.open(f"/proc/self/fd/{pipe}", os.O_WRONLY | os.O_NONBLOCK)
+    for size in (512, 1):
+        try:
+            while True:
+                os.write(filler, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.close(filler)
+
+
+def drain(pipe):
+    os.set_blocking(pipe, False)
+    try:
+        while os.read(pipe, 65536):
+            pass
+    except BlockingIOError:
+        pass
+
+
 def case_pinning(args):
-    """Each run is pinned to its core by the series itself, and the series
-    is back on all its cores once the run has started: with two cores
-    allowed, and with one, which the test then widens to two while the
-    first run goes on (a run left unpinned would get both)."""
+    """Each run is pinned to its core by the series itself; while it goes
+    on, the series keeps off that core where it may use another, and after
+    it, before the next, is back on all its cores (seen while the run's line
+    waits on a full pipe): with two cores allowed, and with one, which the
+    test then widens to two while the first run goes on (a run left unpinned
+    would get both; the series keeps the cores it was given)."""
     if args.windows:
         return "skipped: the series sets no affinity of its own on Windows"
     cores = sorted(os.sched_getaffinity(0))
     if len(cores) < 2:
         return "skipped: this test may use only one core"
+    import fcntl
     pair = {cores[0], cores[1]}
     for name, allowed in [("two cores allowed", pair), ("one core, widened", {cores[0]})]:
         forget_runs(args)
         folder = re.sub(r"\W+", "-", name)
+        output, written = os.pipe()
+        fcntl.fcntl(written, fcntl.F_SETPIPE_SZ, 4096)
 
         def start(allowed=allowed):
             as_from_a_terminal()
             os.sched_setaffinity(0, allowed)
         process = series(args, ["--runs", "2", "--core", str(cores[0]), "--out", folder],
-                         [FAST + " 0.5", "hang"], stdout=subprocess.DEVNULL,
+                         [FAST + " 2", "hang"], stdout=written,
                          stderr=subprocess.DEVNULL, background=True, preexec_fn=start)
         try:
             wait_for(lambda: len(log(args)) == 1, "run 1 started", process)
-            os.sched_setaffinity(process.pid, pair)
+            fill(written)
+            if allowed == pair:
+                wait_for(lambda: series_cores(process.pid) == {cores[1]},
+                         f"{name}: the series off core {cores[0]} during run 1", timeout=2)
+            else:
+                os.sched_setaffinity(process.pid, pair)
+            wait_for(lambda: os.path.exists(os.path.join(args.scratch, folder, "run-1.txt")),
+                     "run 1 ended", process)
+            wait_for(lambda: series_cores(process.pid) == pair,
+                     f"{name}: the series back on cores {sorted(pair)} after run 1",
+                     timeout=2)
+            check(len(log(args)) == 1, f"{name}: run 2 started before run 1's line was out")
+            drain(output)
             wait_for(lambda: len(log(args)) == 2, "run 2 started", process)
-            wait_for(lambda: os.sched_getaffinity(process.pid) == pair,
-                     f"the series back on cores {sorted(pair)}", timeout=2)
+            wait_for(lambda: series_cores(process.pid) == {cores[1]},
+                     f"{name}: the series off core {cores[0]} during run 2", timeout=2)
         finally:
+            # Closed first: a series that waits to write takes no signal.
+            os.close(output)
+            os.close(written)
             process.terminate()
             process.wait()
         check([entry["cores"] for entry in log(args)] == [str(cores[0])] * 2,
