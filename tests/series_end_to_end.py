@@ -13,7 +13,7 @@ script that runs it under the emulator.
 Usage: series_end_to_end.py --series EXE --stand-in EXE --trigbench EXE
            --scripted EXE --golden DIR --version V --download-kind KIND
            [--probe LIB]
-           [--emulator CMD] [--windows] CASE
+           [--emulator CMD] [--windows [--console-event EXE]] CASE
 """
 import argparse
 import csv
@@ -30,6 +30,8 @@ import tempfile
 import time
 
 SKIPPED = 77
+# Windows's exit status of a program ended by Ctrl-C or Ctrl-Break.
+CONTROL_C_EXIT = 0xC000013A
 RUN_TIMEOUT_S = 200
 
 # 895500000 passes at 81409090 oper/sec: a timed run of 22 s, whose whole
@@ -89,9 +91,11 @@ def as_from_a_terminal():
 
 
 def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=(),
-           **popen):
+           wrapper=(), **popen):
     """Runs trigbench-series in the scratch folder with the stand-in (or
-    `program`), the stand-in's runs scripted by `script`."""
+    `program`), the stand-in's runs scripted by `script`; under the
+    emulator, through `wrapper` if given (a program that starts the
+    series)."""
     with open(os.path.join(args.scratch, "script"), "w") as f:
         f.write("".join(line + "\n" for line in script))
     environment = dict(os.environ, WINEDEBUG="-all",
@@ -100,7 +104,8 @@ def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=()
     environment.update(env or {})
     if program is None:
         program = startable(args, args.stand_in, "stand-in")
-    command = [*prefix, *shlex.split(args.emulator or ""), args.series,
+    series_program = windows_path(args, args.series) if wrapper else args.series
+    command = [*prefix, *shlex.split(args.emulator or ""), *wrapper, series_program,
                *(["--program", program] if program else []), *argv]
     if not args.windows:
         popen.setdefault("preexec_fn", as_from_a_terminal)
@@ -533,6 +538,53 @@ def case_non_ascii_paths(args):
     result = run(["--summary", table])
     check(result.returncode == 0 and result.stdout.decode().splitlines()[1].split()[:2] ==
           ["2", "81409090"], f"summary: {result.stdout!r}{result.stderr!r}")
+    # A program named by a folder is refused as such, the folder found by
+    # its wide name (on Windows; an ANSI call finds no such folder).
+    result = run(["--core", str(core), "--program", windows_path(args, folder),
+                  "--out", windows_path(args, os.path.join(folder, "keine"))])
+    check(result.returncode == 1 and result.stderr.decode().replace("\r\n", "\n").endswith(
+        f"{windows_path(args, folder)}: cannot start it: it is a folder\n"),
+          f"a folder as the program: {result.stderr!r}")
+    if args.windows:
+        on_a_console(args, copy, environment, core)
+
+
+def on_a_console(args, series_program, environment, core):
+    """On a console (Wine gives one where standard input is a terminal), the
+    series' names show as they are on disk, on standard output and error."""
+    import fcntl
+    import pty
+    import termios
+    with open(os.path.join(args.scratch, "script"), "w") as f:
+        f.write(f"{FAST}\n")
+    shown = ""
+    for argv in (["--runs", "1", "--core", str(core), "--out", "Läufe-測試"],
+                 ["--summary", "Läufe-測試.csv"]):
+        console, terminal = pty.openpty()
+        # Wide enough that no line wraps.
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
+        process = subprocess.Popen([*shlex.split(args.emulator or ""), series_program, *argv],
+                                   cwd=args.scratch, env=environment, stdin=terminal,
+                                   stdout=terminal, stderr=terminal)
+        os.close(terminal)
+        output = b""
+        try:
+            while True:
+                try:
+                    chunk = os.read(console, 65536)
+                except OSError:  # the terminal's last user has gone
+                    break
+                if not chunk:
+                    break
+                output += chunk
+        finally:
+            ended_within(process, RUN_TIMEOUT_S, "its output")
+            os.close(console)
+        # Wine's console draws with escape sequences; what is left is text.
+        text = output.decode("utf-8", "replace").replace("\x1b[K\x1b[1C", " ")
+        shown += re.sub(r"\x1b\[[?0-9;]*[A-Za-z]", "", text)
+    for line in ("; reports in Läufe-測試\r", ": cannot read Läufe-測試.csv: "):
+        check(line in shown, f"not on the console: {line!r}, but {shown!r}")
 
 
 def stopped_series(args, argv, script, message, status=1, **popen):
@@ -694,7 +746,9 @@ def case_interrupt(args):
         errors.seek(0)
         message = errors.read()
         if args.windows:
-            check(ended != 0, f"{name}: exit status 0")
+            # Wine passes on the low byte of the series' exit status.
+            check(ended == CONTROL_C_EXIT & 0xFF,
+                  f"{name}: status {ended}, not STATUS_CONTROL_C_EXIT's: {message}")
         else:
             check(ended == -number,
                   f"{name}: status {ended}, not ended by signal {int(number)}: {message}")
@@ -714,6 +768,56 @@ def case_interrupt(args):
             check(got == [number], f"{name}: the run got the signals {got}, not {number}")
         else:
             check(got and set(got) == {number}, f"{name}: the run got {got}")
+    if args.windows:
+        return console_events(args, core)
+
+
+def console_events(args, core):
+    """Ctrl-C and Ctrl-Break as given at the console reach the series and
+    its run at once: the series still says it was interrupted, removes the
+    run's partial report, and ends with STATUS_CONTROL_C_EXIT, even when the
+    run ended by it first. Sent by console_event, with a terminal for
+    standard input, without which Wine gives no console; Wine 8 sends no
+    Ctrl-Break (GenerateConsoleCtrlEvent refuses it), which is then noted and
+    skipped."""
+    import pty
+    notes = []
+    for event in ("ctrl-c", "ctrl-break"):
+        folder = "console-" + event
+        go = os.path.join(args.scratch, "go-" + event)
+        forget_runs(args)
+        errors = open(os.path.join(args.scratch, "errors"), "w+")
+        console, terminal = pty.openpty()
+        process = series(args, ["--runs", "3", "--core", str(core), "--out", folder],
+                         [FAST, "hang", FAST], stdin=terminal, stdout=subprocess.DEVNULL,
+                         stderr=errors, background=True,
+                         wrapper=[args.console_event, event, windows_path(args, go)])
+        try:
+            partial = os.path.join(args.scratch, folder, "run-2.txt.partial")
+            wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
+                              and b"Testing" in read(args, partial, mode="rb")),
+                     f"{event}: run 2 got under way", process)
+            open(go, "w").close()
+            ended_within(process, 20, f"{event}: the event")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.close(console)
+            os.close(terminal)
+        errors.seek(0)
+        message = errors.read()
+        if event == "ctrl-break" and "cannot send the event" in message:
+            notes.append(f"{event}: not sent here ({message.strip().splitlines()[-1]})")
+            continue
+        check(message.endswith(f"console_event: exit status 0x{CONTROL_C_EXIT:08X}\n"),
+              f"{event}: not ended with STATUS_CONTROL_C_EXIT: {message!r}")
+        check("interrupted; run 2 stopped and its report removed" in message,
+              f"{event}: message {message!r}")
+        check(files(args, folder) == ["run-1.facts", "run-1.txt"],
+              f"{event}: {files(args, folder)}")
+    if notes:
+        print("; ".join(notes))
 
 
 def case_process_one(args):
@@ -1174,6 +1278,7 @@ def main():
     parser.add_argument("--probe")
     parser.add_argument("--emulator")
     parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--console-event")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     try:

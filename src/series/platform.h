@@ -14,7 +14,8 @@ namespace trigbench::series {
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 // Has the console show this program's UTF-8 output as such (on Windows,
-// until the program ends); elsewhere it does already.
+// standard output and error on a console are written to it as UTF-16);
+// elsewhere it does already.
 void use_utf8_console();
 
 // The cores this process may run on, in ascending order.
