@@ -34,7 +34,16 @@ int wmain(int argc, wchar_t** argv) {
                  "usage: console_event EVENT GO PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  const bool is_break = std::wcscmp(argv[1], L"ctrl-break") == 0;
+  const DWORD event = std::wcscmp(argv[1], L"ctrl-break") == 0
+                          ? CTRL_BREAK_EVENT
+                          : CTRL_C_EVENT;
+  // Sent once to this program alone first: where the event cannot be sent,
+  // nothing is started that would be left running.
+  SetConsoleCtrlHandler(unmoved, TRUE);
+  if (!GenerateConsoleCtrlEvent(event, GetCurrentProcessId()) &&
+      !GenerateConsoleCtrlEvent(event, 0)) {
+    return failed("cannot send the event");
+  }
   std::wstring command_line;
   for (int i = 3; i < argc; ++i)
     command_line += L"\"" + std::wstring(argv[i]) + L"\" ";
@@ -51,9 +60,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   CloseHandle(process.hThread);
   while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES) Sleep(50);
-  SetConsoleCtrlHandler(unmoved, TRUE);
-  if (!GenerateConsoleCtrlEvent(is_break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0))
+  if (!GenerateConsoleCtrlEvent(event, 0)) {
+    TerminateProcess(process.hProcess, 2);
     return failed("cannot send the event");
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);

@@ -794,9 +794,17 @@ def console_events(args, core):
                          wrapper=[args.console_event, event, windows_path(args, go)])
         try:
             partial = os.path.join(args.scratch, folder, "run-2.txt.partial")
-            wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
-                              and b"Testing" in read(args, partial, mode="rb")),
-                     f"{event}: run 2 got under way", process)
+            try:
+                wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
+                                  and b"Testing" in read(args, partial, mode="rb")),
+                         f"{event}: run 2 got under way", process)
+            except Failure:
+                errors.seek(0)
+                refusal = errors.read().strip()
+                if event != "ctrl-break" or "cannot send the event" not in refusal:
+                    raise
+                notes.append(f"{event}: not sent here ({refusal})")
+                continue
             open(go, "w").close()
             ended_within(process, 20, f"{event}: the event")
         finally:
@@ -807,9 +815,6 @@ def console_events(args, core):
             os.close(terminal)
         errors.seek(0)
         message = errors.read()
-        if event == "ctrl-break" and "cannot send the event" in message:
-            notes.append(f"{event}: not sent here ({message.strip().splitlines()[-1]})")
-            continue
         check(message.endswith(f"console_event: exit status 0x{CONTROL_C_EXIT:08X}\n"),
               f"{event}: not ended with STATUS_CONTROL_C_EXIT: {message!r}")
         check("interrupted; run 2 stopped and its report removed" in message,
