@@ -721,8 +721,9 @@ def case_interrupt(args):
             wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
                               and b"Testing" in read(args, partial, mode="rb")),
                      "run 2 got under way", process)
-            if cores and not args.windows:
-                # The series keeps off the run's core once the run started.
+            if cores:
+                # The series keeps off the run's core once the run started
+                # (under Wine too, whose main thread is the process).
                 others = cores - {core} or cores
                 wait_for(lambda: series_cores(process.pid) == others,
                          f"the series on its cores {sorted(others)}", timeout=2)
@@ -919,7 +920,9 @@ def case_pinning(args):
     test then widens to two while the first run goes on (a run left unpinned
     would get both; the series keeps the cores it was given)."""
     if args.windows:
-        return "skipped: the series sets no affinity of its own on Windows"
+        # The runs' cores are seen in the runs case, the series' own in the
+        # interrupt case; the cores it starts with are Linux's to set here.
+        return "skipped: the cores a Windows program starts with cannot be set from here"
     cores = sorted(os.sched_getaffinity(0))
     if len(cores) < 2:
         return "skipped: this test may use only one core"

@@ -174,6 +174,28 @@ HANDLE start_pinned(const std::string& program, int core, HANDLE output,
   return process.hProcess;
 }
 
+// This program's cores, having left `core` to the run where it may use
+// another, so that its own wakings never take the run's processor.
+DWORD_PTR step_off(int core) {
+  DWORD_PTR own = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &own, &system)) return 0;
+  const DWORD_PTR others = own & ~(static_cast<DWORD_PTR>(1) << core);
+  if (others != 0) SetProcessAffinityMask(GetCurrentProcess(), others);
+  return own;
+}
+
+// Back on `own` after the run, unless this program's cores were changed
+// from outside meanwhile, which then stand.
+void back_on(DWORD_PTR own, int core) {
+  DWORD_PTR now = 0;
+  DWORD_PTR system = 0;
+  if (own != 0 && GetProcessAffinityMask(GetCurrentProcess(), &now, &system) &&
+      now == (own & ~(static_cast<DWORD_PTR>(1) << core))) {
+    SetProcessAffinityMask(GetCurrentProcess(), own);
+  }
+}
+
 // Waits for the run to end, calling `every_second` at the start and about
 // once a second. True once it has ended; false as soon as an interrupt has
 // come. The interrupt is waited for first: when both have come, it wins.
@@ -379,8 +401,10 @@ RunOutcome run_pinned(const std::string& program, int core,
   const HANDLE run = start_pinned(program, core, output, outcome.message);
   CloseHandle(output);
   if (!run) return outcome;
+  const DWORD_PTR own_cores = step_off(core);
   const bool ended = wait_for_end(run, every_second);
   if (!ended) stop_within_grace(run);
+  back_on(own_cores, core);
   note_end(run, started, outcome);
   CloseHandle(run);
   if (!ended || interrupt_came_with_end(outcome)) {
