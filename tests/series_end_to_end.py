@@ -535,9 +535,11 @@ def case_non_ascii_paths(args):
     separator = "\\" if args.windows else "/"
     check([r[COLUMNS.index("report")] for r in records[1:]] ==
           [f"{out}{separator}run-{i}.txt" for i in (1, 2)], f"the table: {records}")
-    result = run(["--summary", table])
+    chart = os.path.join(folder, "διάγραμμα.svg")
+    result = run(["--summary", "--chart", windows_path(args, chart), table])
     check(result.returncode == 0 and result.stdout.decode().splitlines()[1].split()[:2] ==
           ["2", "81409090"], f"summary: {result.stdout!r}{result.stderr!r}")
+    check(os.path.getsize(chart) > 0, "no chart")
     # A program named by a folder is refused as such, the folder found by
     # its wide name (on Windows; an ANSI call finds no such folder).
     result = run(["--core", str(core), "--program", windows_path(args, folder),
