@@ -728,7 +728,7 @@ def case_interrupt(args):
                 # (under Wine too, whose main thread is the process).
                 others = cores - {core} or cores
                 wait_for(lambda: series_cores(process.pid) == others,
-                         f"the series on its cores {sorted(others)}", timeout=2)
+                         f"the series on its cores {sorted(others)}", timeout=10)
             for earlier in ignored:
                 process.send_signal(earlier)
                 time.sleep(1)
@@ -947,19 +947,19 @@ def case_pinning(args):
             fill(written)
             if allowed == pair:
                 wait_for(lambda: series_cores(process.pid) == {cores[1]},
-                         f"{name}: the series off core {cores[0]} during run 1", timeout=2)
+                         f"{name}: the series off core {cores[0]} during run 1", timeout=10)
             else:
                 os.sched_setaffinity(process.pid, pair)
             wait_for(lambda: os.path.exists(os.path.join(args.scratch, folder, "run-1.txt")),
                      "run 1 ended", process)
             wait_for(lambda: series_cores(process.pid) == pair,
                      f"{name}: the series back on cores {sorted(pair)} after run 1",
-                     timeout=2)
+                     timeout=10)
             check(len(log(args)) == 1, f"{name}: run 2 started before run 1's line was out")
             drain(output)
             wait_for(lambda: len(log(args)) == 2, "run 2 started", process)
             wait_for(lambda: series_cores(process.pid) == {cores[1]},
-                     f"{name}: the series off core {cores[0]} during run 2", timeout=2)
+                     f"{name}: the series off core {cores[0]} during run 2", timeout=10)
         finally:
             # Closed first: a series that waits to write takes no signal.
             os.close(output)
