@@ -80,6 +80,13 @@ const std::vector<std::string>& run_table_columns() {
   return names;
 }
 
+const std::vector<std::string>& machine_fact_columns() {
+  static const std::vector<std::string> columns = {
+      "machine", "host",      "processor",         "architecture", "os",
+      "kernel",  "c_library", "trigbench_version", "download_kind"};
+  return columns;
+}
+
 CsvRow table_row(const RunRecord& record) {
   CsvRow row;
   for (const RunColumn& column : run_columns())
@@ -202,10 +209,18 @@ std::optional<std::vector<MachineSummary>> summarise_by_machine(
         machines.begin(), machines.end(),
         [&](const MachineSummary& m) { return m.machine == machine; });
     if (row == machines.end()) {
-      machines.push_back({machine, {}});
+      machines.push_back({machine, {}, {}, {}});
       row = machines.end() - 1;
+      for (const std::string& column : machine_fact_columns())
+        row->facts.push_back(field(*header, record, column));
     }
     row->rates.push_back(std::stoull(rate));
+    const std::string seconds = field(*header, record, "timed_seconds");
+    row->timed_seconds.push_back(
+        !seconds.empty() && seconds.size() <= 9 &&
+                seconds.find_first_not_of("0123456789") == std::string::npos
+            ? static_cast<std::uint32_t>(std::stoul(seconds))
+            : 0);
   }
   return machines;
 }

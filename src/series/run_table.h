@@ -98,7 +98,16 @@ struct MachineSummary {
   // names none), processor, architecture and C library.
   std::string machine;
   std::vector<std::uint64_t> rates;
+  // Each run's timed run in whole seconds, beside its rate; 0 where the
+  // table names none.
+  std::vector<std::uint32_t> timed_seconds = {};
+  // The machine's facts (machine_fact_columns()), as its first record
+  // gives them, in that order; empty where its header lacks the column.
+  std::vector<std::string> facts = {};
 };
+
+// The columns that describe a machine rather than one of its runs.
+const std::vector<std::string>& machine_fact_columns();
 
 // The table's records grouped by machine, in the order each machine first
 // appears. Each record is read by the header last before it, so tables of

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "chart.h"
-#include "csv.h"
 #include "files.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "table_reading.h"
 #include "utf8_path.h"
 
 namespace trigbench::series {
@@ -30,31 +30,18 @@ std::string markdown_cell(const std::string& text) {
   return cell;
 }
 
-// The chart of `machines`, written to `path`. It names the files without
-// their folders, so the same tables give the same picture wherever they lie.
-int write_chart(const std::string& path,
-                const std::vector<MachineSummary>& machines,
-                const std::vector<std::string>& files,
-                const std::vector<CsvRow>& records) {
+// The chart of the tables `read`, written to `path`. It names the files
+// without their folders, so the same tables give the same picture wherever
+// they lie.
+int write_chart(const std::string& path, const TablesRead& read,
+                const std::vector<std::string>& files) {
   ChartSource source;
   for (const std::string& file : files)
     source.files.push_back(utf8_text(utf8_path(file).filename()));
-  const CsvRow* header = nullptr;
-  for (const CsvRow& record : records) {
-    if (is_blank(record)) continue;
-    if (is_header(record)) {
-      header = &record;
-      continue;
-    }
-    if (!header) continue;
-    const std::string date = field(*header, record, "date_utc");
-    if (date.empty()) continue;
-    if (source.first_date.empty() || date < source.first_date)
-      source.first_date = date;
-    if (date > source.last_date) source.last_date = date;
-  }
+  source.first_date = read.first_date;
+  source.last_date = read.last_date;
   std::string error;
-  if (!write_file(path, svg_chart(machines, reference_machines(), source),
+  if (!write_file(path, svg_chart(read.machines, reference_machines(), source),
                   false, error)) {
     return fail("cannot write the chart " + path + ": " + error);
   }
@@ -65,28 +52,10 @@ int write_chart(const std::string& path,
 
 int print_summary(const std::vector<std::string>& files, bool markdown,
                   const std::optional<std::string>& chart) {
-  std::vector<CsvRow> records;
-  for (const std::string& file : files) {
-    std::string text;
-    std::string error;
-    if (!read_file(file, text, error))
-      return fail("cannot read " + file + ": " + error);
-    auto parsed = parse_csv(text, error);
-    if (!parsed) return fail(file + ": " + error);
-    const auto first =
-        std::find_if_not(parsed->begin(), parsed->end(), is_blank);
-    if (first == parsed->end() || !is_header(*first)) {
-      return fail(file + ": not a table of trigbench-series (" +
-                  (first == parsed->end() ? "it is empty"
-                                          : "its first record is no header") +
-                  ")");
-    }
-    if (!summarise_by_machine(*parsed, error)) return fail(file + ": " + error);
-    records.insert(records.end(), parsed->begin(), parsed->end());
-  }
   std::string error;
-  const auto machines = summarise_by_machine(records, error);
-  if (!machines) return fail(error);
+  const auto read = read_tables(files, nullptr, error);
+  if (!read) return fail(error);
+  const std::vector<MachineSummary>& machines = read->machines;
   const auto column = [](std::ostream& out, int width) -> std::ostream& {
     return out << std::setw(width);
   };
@@ -101,7 +70,7 @@ int print_summary(const std::vector<std::string>& files, bool markdown,
     column(std::cout, 10) << "MAD"
                           << "  machine\n";
   }
-  for (const MachineSummary& machine : *machines) {
+  for (const MachineSummary& machine : machines) {
     const auto [low, high] =
         std::minmax_element(machine.rates.begin(), machine.rates.end());
     const std::string middle = rate_text(median(machine.rates));
@@ -120,7 +89,7 @@ int print_summary(const std::vector<std::string>& files, bool markdown,
     column(std::cout, 10) << deviation << "  " << machine.machine << '\n';
   }
   if (!flushed_stdout()) return kExitFailure;
-  return chart ? write_chart(*chart, *machines, files, records) : 0;
+  return chart ? write_chart(*chart, *read, files) : 0;
 }
 
 }  // namespace trigbench::series
