@@ -155,7 +155,7 @@ TEST(Chart, ExtremeRates) {
   EXPECT_NE(svg.find(">18,446,744,073,709,551,614.5</text>"),
             std::string::npos);
   EXPECT_NE(svg.find(">100 quintillion<"), std::string::npos);
-  EXPECT_NE(svg.find("<circle cx=\"392\""), std::string::npos);
+  EXPECT_NE(svg.find("<circle class=\"run\" cx=\"392\""), std::string::npos);
 }
 
 TEST(Chart, NoRuns) {
@@ -220,7 +220,7 @@ TEST(ChartOption, OnlyWithSummary) {
            {{"--chart", "c.svg", "--summary", "a.csv"},
             {},
             "",
-            "--chart draws the summary: give it after --summary"}}) {
+            "--chart goes with --summary: give it after --summary"}}) {
     std::string error;
     const auto options = parse_options(c.arguments, error);
     EXPECT_EQ(error, c.error) << c.arguments[0];

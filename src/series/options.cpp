@@ -19,6 +19,88 @@ std::optional<int> number(const std::string& text, int first, int last) {
   return value;
 }
 
+// A fraction for --fail-below: digits with at most one point, above 0 and
+// at most 1000, read without the locale.
+std::optional<double> fraction(const std::string& text) {
+  if (text.empty() || text.size() > 12 ||
+      text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find('.') != text.rfind('.') || text == ".")
+    return std::nullopt;
+  double whole = 0, scale = 1;
+  bool after_point = false;
+  for (const char c : text) {
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    whole = whole * 10 + (c - '0');
+    if (after_point) scale *= 10;
+  }
+  const double value = whole / scale;
+  if (value <= 0 || value > 1000) return std::nullopt;
+  return value;
+}
+
+// The options that --summary takes among its files, setting `taken` for
+// one of them; false, with `error` set, for one without its value or with a
+// wrong one.
+bool summary_option(const std::vector<std::string>& arguments, std::size_t& i,
+                    Options& options, bool& taken, std::string& error) {
+  const std::string& argument = arguments[i];
+  taken = true;
+  if (argument == "--markdown") {
+    options.markdown = true;
+    return true;
+  }
+  if (argument == "--json") {
+    options.json = true;
+    return true;
+  }
+  static const char* const kWithValues[] = {"--chart", "--baseline",
+                                            "--fail-below", "--machine"};
+  for (const std::string name : kWithValues) {
+    const bool separate = argument == name;
+    if (!separate && argument.rfind(name + "=", 0) != 0) continue;
+    if (separate && i + 1 == arguments.size()) {
+      error = name + " needs a value";
+      return false;
+    }
+    const std::string value =
+        separate ? arguments[++i] : argument.substr(name.size() + 1);
+    if (value.empty()) {
+      error = name + " needs a value";
+      return false;
+    }
+    if (name == "--chart") {
+      options.chart = value;
+    } else if (name == "--baseline") {
+      options.baseline = value;
+    } else if (name == "--machine") {
+      options.gate_machine = value;
+    } else if (!(options.fail_below = fraction(value))) {
+      error =
+          "--fail-below takes a fraction of the baseline's median, as 0.95,"
+          " above 0 and at most 1000, not \"" +
+          value + "\"";
+      return false;
+    }
+    return true;
+  }
+  taken = false;
+  return true;
+}
+
+// What --summary's options need of each other.
+bool summary_options_agree(const Options& options, std::string& error) {
+  if (options.markdown && options.json)
+    error = "--markdown and --json are two forms of the summary: give one";
+  else if (options.fail_below.has_value() != options.gate_machine.has_value())
+    error =
+        "--fail-below FRACTION and --machine NAME make the regression gate"
+        " together: give both";
+  return error.empty();
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& arguments,
@@ -50,31 +132,20 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       if (value) options.summary_files.push_back(*value);
       bool files_only = false;
       for (++i; i < arguments.size(); ++i) {
-        if (!files_only && arguments[i] == "--markdown") {
-          options.markdown = true;
-        } else if (!files_only && arguments[i] == "--") {
+        bool taken = false;
+        if (!files_only && arguments[i] == "--") {
           files_only = true;
-        } else if (!files_only && (arguments[i] == "--chart" ||
-                                   arguments[i].rfind("--chart=", 0) == 0)) {
-          // The chart's file, given as --chart FILE or --chart=FILE.
-          const bool separate = arguments[i] == "--chart";
-          if (separate && i + 1 == arguments.size()) {
-            error = "--chart needs a value";
-            return std::nullopt;
-          }
-          options.chart = separate ? arguments[++i] : arguments[i].substr(8);
-          if (options.chart->empty()) {
-            error = "--chart needs a value";
-            return std::nullopt;
-          }
-        } else {
-          options.summary_files.push_back(arguments[i]);
+          continue;
         }
+        if (!files_only && !summary_option(arguments, i, options, taken, error))
+          return std::nullopt;
+        if (!taken) options.summary_files.push_back(arguments[i]);
       }
       break;
     }
-    if (name == "--chart") {
-      error = "--chart draws the summary: give it after --summary";
+    if (name == "--chart" || name == "--json" || name == "--baseline" ||
+        name == "--fail-below" || name == "--machine") {
+      error = name + " goes with --summary: give it after --summary";
       return std::nullopt;
     }
     if (name != "--runs" && name != "--core" && name != "--program" &&
@@ -132,6 +203,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       error = "--summary needs at least one file";
       return std::nullopt;
     }
+    if (!summary_options_agree(options, error)) return std::nullopt;
   }
   return options;
 }
