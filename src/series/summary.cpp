@@ -54,27 +54,26 @@ std::string interval_text(const Relative& relative) {
          relative.confidence.text() + " confidence";
 }
 
-// What the runs say of a machine against the baseline, in words.
+// What the runs say of a machine against the baseline, in words: its
+// ratio, the ratio's interval, and the verdict.
 std::string standing_text(const Relative& relative) {
-  const std::string ratio = relative.ratio.text() + " times its speed";
+  const std::string ratio =
+      relative.ratio.text() + " times the baseline's speed";
   switch (relative.standing) {
     case Standing::kBaseline:
       return "the baseline";
     case Standing::kFaster:
-      return "faster than the baseline: " + ratio + " (" +
-             interval_text(relative) + ")";
+      return ratio + " (" + interval_text(relative) + "): faster";
     case Standing::kSlower:
-      return "slower than the baseline: " + ratio + " (" +
-             interval_text(relative) + ")";
+      return ratio + " (" + interval_text(relative) + "): slower";
     case Standing::kCannotTell:
       return ratio + " (" + interval_text(relative) +
-             "): these runs cannot tell it from the baseline";
+             "): these runs cannot tell the two apart";
     case Standing::kNoInterval:
       break;
   }
-  return ratio +
-         ", with no interval: one run of a machine gives none, so"
-         " these runs cannot tell it from the baseline";
+  return ratio + ": one run gives no interval, so these runs cannot tell"
+                 " the two apart";
 }
 
 std::string baseline_line(const Comparison& comparison) {
@@ -84,6 +83,11 @@ std::string baseline_line(const Comparison& comparison) {
                                       "another)") +
          ", with the interval in which these runs put the true ratio:";
 }
+
+// A name as the text prints it: control characters (a line break, a
+// terminal's escape) and bytes that are not UTF-8 as U+FFFD, so that a row
+// stays one line and a terminal shows it as it is.
+std::string shown(const std::string& name) { return valid_utf8(name, true); }
 
 void print_text(const std::vector<MachineSummary>& machines,
                 const Comparison& comparison) {
@@ -107,7 +111,7 @@ void print_text(const std::vector<MachineSummary>& machines,
     column(9) << (i == comparison.baseline
                       ? "baseline"
                       : comparison.relative[i].ratio.text())
-              << "  " << machines[i].machine << '\n';
+              << "  " << shown(machines[i].machine) << '\n';
   }
   if (machines.size() < 2) return;
   std::cout << '\n'
@@ -116,7 +120,7 @@ void print_text(const std::vector<MachineSummary>& machines,
             << '\n';
   for (std::size_t i = 0; i < machines.size(); ++i) {
     if (i == comparison.baseline) continue;
-    std::cout << "  " << machines[i].machine << ": "
+    std::cout << "  " << shown(machines[i].machine) << ": "
               << standing_text(comparison.relative[i]) << ".\n";
   }
 }
@@ -294,7 +298,7 @@ int print_gate(const Options& options, const TablesRead& read,
               << ", \"failed\": " << (outcome.failed ? "true" : "false")
               << ", \"text\": " << json_string(outcome.text) << "}\n}\n";
   } else if (!options.markdown) {
-    std::cout << '\n' << outcome.text << '\n';
+    std::cout << '\n' << shown(outcome.text) << '\n';
   } else {
     std::cout << '\n' << markdown_text(outcome.text) << '\n';
   }
