@@ -223,6 +223,17 @@ def case_json(args):
         check(list(said) == [relative["ratio"], relative["low"],
                              relative["high"], relative["confidence_percent"]],
               f"{name!r}: text {said}, JSON {relative}")
+    # An error after the records began: status 1, the document cut short.
+    result = subprocess.run([args.series, "--summary", "--json", args.tables[0],
+                             args.tables[0] + ".missing"], capture_output=True,
+                            timeout=60)
+    check(result.returncode == 1 and b"cannot read" in result.stderr,
+          f"a missing table: status {result.returncode}")
+    try:
+        json.loads(result.stdout)
+        raise Failure("a document cut short parses as JSON")
+    except json.JSONDecodeError:
+        pass
     print(f"{len(records)} records and {len(machines)} machines, valid by"
           f" the schema{' and by jsonschema' if by_module else ''}; the"
           " text's numbers are the JSON's")

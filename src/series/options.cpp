@@ -211,7 +211,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
 std::string usage_text() {
   return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
                         [--out DIR] [--csv FILE] [--name NAME]
-       trigbench-series --summary [--markdown] FILE... [--chart CHART.svg]
+       trigbench-series --summary [--markdown | --json] FILE...
+                        [--baseline NAME] [--chart CHART.svg]
+                        [--fail-below FRACTION --machine NAME]
        trigbench-series --help | --version
 
 Runs trigbench N times, one run after another, each pinned to one processor
@@ -243,17 +245,37 @@ verdict).
                   read such CSV files, of any version (each, or several
                   concatenated into one), and print one row per machine
                   (its name, processor, architecture and C library): runs,
-                  minimum, median and maximum rate, and the median absolute
-                  deviation (MAD)
+                  minimum, median and maximum rate, the median absolute
+                  deviation (MAD), and its median relative to the
+                  baseline's; below, each machine against the baseline:
+                  the ratio, the interval in which the runs put it and its
+                  confidence, and whether it is slower, faster, or these
+                  runs cannot tell the two apart. A median's interval is
+                  the range of its runs (from 9 runs, the k-th slowest to
+                  k-th fastest that keeps 95 %), each run widened by a
+                  second either way of its timed run; it holds the true
+                  median with confidence 1 - 2 * 0.5^N for N runs (75 %
+                  for 3, 93.75 % for 5). One run gives no interval
+  --baseline NAME with --summary: compare with the machine NAME (its row
+                  as printed, or its name); if not given, the fastest
   --markdown      with --summary: print it as a Markdown table, to paste
-                  into an issue or a wiki
+                  into an issue or a wiki; every name stays text
+  --json          with --summary: print it as JSON (doc/summary.schema.json):
+                  every record as read, then every machine with its facts,
+                  runs, statistics and relative speed
   --chart CHART.svg
                   with --summary: also draw it in CHART.svg (SVG, to open
                   in a web browser), one row per machine, fastest first,
-                  the report's reference machines of 2003 in grey, rates
-                  on a logarithmic axis: a bar ends at a machine's median,
-                  its whisker runs from its slowest run to its fastest,
-                  each dot is one run
+                  on a logarithmic axis: each run a dot, a line from the
+                  slowest run to the fastest, the median a red mark in the
+                  band of its interval, and beside it the median and the
+                  relative speed; the report's machines of 2003 as grey
+                  squares, one rate each
+  --fail-below FRACTION --machine NAME
+                  with --summary: the regression gate. Exit status 3 when
+                  the machine NAME's whole interval against the baseline
+                  lies below FRACTION (as 0.95); 0 where it reaches it,
+                  for the baseline, and for one run, which cannot show it
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts
@@ -276,6 +298,8 @@ run on, when the series should end.
 Every path is checked before the first run: a folder that cannot be made
 or written, or a table that cannot be read or appended to, stops it at
 once with exit status 1, as does output that cannot be written.
+--summary ends with status 1 for a table it cannot read or a NAME that
+names no machine or several, and 3 where the regression gate fails.
 )";
 }
 
