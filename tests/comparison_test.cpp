@@ -60,7 +60,8 @@ TEST(MedianInterval, OrderStatisticsWidenedByWholeSeconds) {
 
 MachineSummary machine(const std::string& name,
                        std::vector<std::uint64_t> rates) {
-  return {name + ", cpu, x86_64, libc", rates,
+  return {name + ", cpu, x86_64, libc",
+          rates,
           std::vector<std::uint32_t>(rates.size(), 0),
           {name, "host-of-" + name, "cpu", "x86_64"}};
 }
@@ -78,9 +79,21 @@ TEST(Comparison, WhatTheIntervalsSay) {
   const auto b = machine("b", {50, 50, 50});
   for (const Case& c : std::vector<Case>{
            // The fastest median is the baseline where none is given.
-           {{b, a}, {}, 1, "0.500", "0.500", "0.500", "56.2 %",
+           {{b, a},
+            {},
+            1,
+            "0.500",
+            "0.500",
+            "0.500",
+            "56.2 %",
             Standing::kSlower},
-           {{a, b}, std::string("b"), 1, "2.00", "2.00", "2.00", "56.2 %",
+           {{a, b},
+            std::string("b"),
+            1,
+            "2.00",
+            "2.00",
+            "2.00",
+            "56.2 %",
             Standing::kFaster},
            // Intervals that overlap: 100/105, from 90/115 down to 110/95 up.
            {{machine("c", {90, 100, 110}), machine("d", {95, 105, 115})},
@@ -92,11 +105,23 @@ TEST(Comparison, WhatTheIntervalsSay) {
             "56.2 %",
             Standing::kCannotTell},
            // One run: a ratio, no interval.
-           {{machine("e", {100}), b}, {}, 0, "0.500", "", "", "",
+           {{machine("e", {100}), b},
+            {},
+            0,
+            "0.500",
+            "",
+            "",
+            "",
             Standing::kNoInterval},
            // Equal medians: the first is the baseline.
-           {{a, machine("f", {100, 99, 101})}, {}, 0, "1.00", "0.990", "1.01",
-            "56.2 %", Standing::kCannotTell}}) {
+           {{a, machine("f", {100, 99, 101})},
+            {},
+            0,
+            "1.00",
+            "0.990",
+            "1.01",
+            "56.2 %",
+            Standing::kCannotTell}}) {
     std::string error;
     const auto comparison = compare(c.machines, c.baseline, error);
     ASSERT_TRUE(comparison) << error;
@@ -126,8 +151,8 @@ TEST(Comparison, MachinesByNameOrRow) {
   MachineSummary unnamed = machine("", {4});
   unnamed.facts[1] = "lonely";
   EXPECT_EQ(find_machine({unnamed}, "lonely", "--machine", error), 0u);
-  for (const auto& [name, message] : std::vector<std::pair<std::string,
-                                                           std::string>>{
+  for (const auto& [name, message] :
+       std::vector<std::pair<std::string, std::string>>{
            {"b", "--machine \"b\" names 2 machines"},
            {"z", "--machine \"z\": no machine of the tables"}}) {
     error.clear();
@@ -161,8 +186,8 @@ TEST(Comparison, RegressionGateOnlyWhereTheIntervalsSaySo) {
            {unclear, 0.95, false, "reaches 0.95 or above"},
            {one_run, 0.95, false, "no interval (one run)"}}) {
     const GateOutcome outcome = gate("m", c.relative, c.fraction, "x");
-    const GateOutcome said = gate(
-        "m", c.relative, c.fraction, c.fraction == 0.5 ? "0.5" : "0.95");
+    const GateOutcome said =
+        gate("m", c.relative, c.fraction, c.fraction == 0.5 ? "0.5" : "0.95");
     EXPECT_EQ(outcome.failed, c.failed) << said.text;
     EXPECT_NE(said.text.find(c.says), std::string::npos) << said.text;
   }
@@ -185,8 +210,8 @@ TEST(Verdict, NamesTheEarliestOfPairsThatTie) {
             std::string::npos)
       << verdict.text();
   // A tie among the faster runs: the earlier faster one.
-  const SeriesVerdict faster_tie = summarise(
-      {run(100000000, 22), run(110000000, 22), run(110000000, 22)});
+  const SeriesVerdict faster_tie =
+      summarise({run(100000000, 22), run(110000000, 22), run(110000000, 22)});
   EXPECT_EQ(faster_tie.faster, 1u);
   EXPECT_EQ(faster_tie.slower, 0u);
   // The median is the one exact median the chart and the JSON show.

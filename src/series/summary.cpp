@@ -72,8 +72,9 @@ std::string standing_text(const Relative& relative) {
     case Standing::kNoInterval:
       break;
   }
-  return ratio + ": one run gives no interval, so these runs cannot tell"
-                 " the two apart";
+  return ratio +
+         ": one run gives no interval, so these runs cannot tell"
+         " the two apart";
 }
 
 std::string baseline_line(const Comparison& comparison) {
