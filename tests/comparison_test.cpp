@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "statistics.h"
 #include "text_forms.h"
 
@@ -276,6 +277,68 @@ TEST(TextForms, JsonStrings) {
             "\"tab\\u0009new\\u000abell\\u0007\\u007f\"");
   EXPECT_EQ(json_string("caf\xC3\xA9 bad \xC3 byte"),
             "\"caf\xC3\xA9 bad \xEF\xBF\xBD byte\"");
+}
+
+TEST(SummaryOptions, BaselineJsonAndTheGate) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;  // empty: accepted
+    bool json = false;
+    std::string baseline = {}, machine = {};
+    double fail_below = 0;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--summary", "a.csv", "--json", "--baseline", "box 1"},
+            "",
+            true,
+            "box 1",
+            "",
+            0},
+           {{"--summary", "a.csv", "--fail-below=0.95", "--machine", "m"},
+            "",
+            false,
+            "",
+            "m",
+            0.95},
+           {{"--summary", "a.csv", "--machine=m", "--fail-below", "1000"},
+            "",
+            false,
+            "",
+            "m",
+            1000},
+           {{"--summary", "a.csv", "--", "--json"}, "", false, "", "", 0},
+           {{"--summary", "a.csv", "--machine", "m"},
+            "--fail-below FRACTION and --machine NAME make the regression "
+            "gate together: give both"},
+           {{"--summary", "a.csv", "--fail-below", "0.9"},
+            "--fail-below FRACTION and --machine NAME make the regression "
+            "gate together: give both"},
+           {{"--summary", "a.csv", "--markdown", "--json"},
+            "--markdown and --json are two forms of the summary: give one"},
+           {{"--json", "--summary", "a.csv"},
+            "--json goes with --summary: give it after --summary"},
+           {{"--summary", "a.csv", "--baseline"}, "--baseline needs a value"},
+           {{"--summary", "a.csv", "--baseline="},
+            "--baseline needs a value"}}) {
+    std::string error;
+    const auto options = parse_options(c.arguments, error);
+    EXPECT_EQ(error, c.error) << c.arguments.back();
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->json, c.json);
+    EXPECT_EQ(options->baseline.value_or(""), c.baseline);
+    EXPECT_EQ(options->gate_machine.value_or(""), c.machine);
+    EXPECT_EQ(options->fail_below.value_or(0), c.fail_below);
+  }
+  for (const char* fraction :
+       {"0", "0.0", "-1", "1001", "0.9.5", ".", "x", "1e3", "0,9"}) {
+    std::string error;
+    EXPECT_FALSE(parse_options(
+        {"--summary", "a.csv", "--fail-below", fraction, "--machine", "m"},
+        error))
+        << fraction;
+    EXPECT_EQ(error.rfind("--fail-below takes a fraction", 0), 0u) << error;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,15 @@ the JSON's.
 
 markdown: hostile machine names stay text in --markdown.
 
+documented: the comparison that README.md and doc/MEASUREMENTS.md print is
+what --summary makes of doc/series now.
+
 gate: --fail-below and --machine end --summary with status 3 exactly where
 the intervals put the machine below the fraction; --baseline picks the
 baseline; names that match no machine, or several, are refused.
 
 Usage: summary_forms.py --series EXE --schema FILE json|markdown|gate
+       summary_forms.py --series EXE --schema FILE --top DIR documented
 """
 import argparse
 import csv
@@ -293,17 +297,40 @@ def case_gate(args):
     return 0
 
 
+def case_documented(args):
+    tables = ["doc/series/shared.csv", "doc/series/static.csv"]
+    result = subprocess.run([args.series, "--summary", *tables],
+                            capture_output=True, timeout=60, cwd=args.top)
+    check(result.returncode == 0, f"--summary of doc/series: {result.stderr!r}")
+    made = result.stdout.decode()
+    for document in ("README.md", "doc/MEASUREMENTS.md"):
+        with open(os.path.join(args.top, document), encoding="utf-8") as f:
+            text = f.read()
+        command = " --summary " + " ".join(tables) + "\n"
+        at = text.find(command)
+        check(at >= 0, f"{document} shows no --summary of doc/series")
+        start = at + len(command)
+        shown = text[start:text.index("```", start)]
+        check(shown == made, f"{document} shows\n{shown}\nwhere --summary"
+              f" now prints\n{made}")
+    print("README.md and doc/MEASUREMENTS.md show what --summary prints")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--series", required=True)
     parser.add_argument("--schema", required=True)
-    parser.add_argument("case", choices=["json", "markdown", "gate"])
+    parser.add_argument("--top", help="the source's top folder")
+    parser.add_argument("case", choices=["json", "markdown", "gate",
+                                         "documented"])
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="summary-forms-") as folder:
         args.tables = write_tables(folder)
         try:
             return {"json": case_json, "markdown": case_markdown,
-                    "gate": case_gate}[args.case](args)
+                    "gate": case_gate,
+                    "documented": case_documented}[args.case](args)
         except (Failure, subprocess.TimeoutExpired) as failure:
             print(f"FAILED: {failure}")
             return 1
