@@ -409,6 +409,68 @@ void draw_grid(Svg& svg, const Axis& axis, double plot_bottom) {
            "trigonometric operations per second (logarithmic scale)");
 }
 
+// The picture's start, `height` high: its title and description, its
+// background, and the lines that say what it shows and where the runs come
+// from.
+void draw_heading(Svg& svg, const std::vector<Row>& rows,
+                  std::size_t reference_count, const ChartSource& source,
+                  double height) {
+  std::size_t measured_count = 0, run_count = 0;
+  for (const Row& row : rows) {
+    if (row.reference) continue;
+    ++measured_count;
+    run_count += row.rates.size();
+  }
+  const std::string title = "Trigonometric operations per second of " +
+                            std::to_string(measured_count) +
+                            (measured_count == 1 ? " machine" : " machines") +
+                            " against " + std::to_string(reference_count) +
+                            " of 2003";
+  std::vector<std::string> files;
+  for (const std::string& file : source.files)
+    files.push_back(valid_utf8(file, true));
+  const std::string first = valid_utf8(source.first_date, true);
+  const std::string last = valid_utf8(source.last_date, true);
+  const std::string dates =
+      run_count == 0
+          ? "no runs"
+          : runs_text(run_count) + ", " +
+                (first == last ? "at " + first
+                               : "between " + first + " and " + last);
+  const std::string dates_text = ": " + dates;
+  const std::string source_line =
+      "From " +
+      file_list(files, kWidth - 2 * kMargin -
+                           text_width("From " + dates_text, kFontSize)) +
+      dates_text;
+  std::string all_files;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    all_files += (i > 0 ? ", " : "") + files[i];
+  svg.out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" "
+             "width=\""
+          << number(kWidth) << "\" height=\"" << number(height)
+          << "\" viewBox=\"0 0 " << number(kWidth) << ' ' << number(height)
+          << "\" font-family=\"" << kFontFamily << "\" font-size=\""
+          << number(kFontSize) << "\">\n"
+          << "<title>" << escaped(title) << "</title>\n"
+          << "<desc>"
+          << escaped(
+                 "Each machine's runs of trigbench on a logarithmic axis: "
+                 "each run as a dot, a line from its slowest to its fastest "
+                 "run, its median as a red mark in the band where its runs "
+                 "put the median, and its median over the baseline's; the "
+                 "machines of the benchmark's reference table, measured in "
+                 "2003, as grey squares. From " +
+                 (all_files.empty() ? std::string("no file") : all_files) +
+                 ": " + dates + ".")
+          << "</desc>\n";
+  svg.rect(0, 0, kWidth, height, "#ffffff");
+  svg.text(kMargin, 34, "start", escaped(title),
+           " font-size=\"" + number(kTitleSize) + "\" font-weight=\"bold\"");
+  svg.text(kMargin, 55, "start", escaped(source_line));
+}
+
 // The key: a sample of each mark, and what it means.
 void draw_key(Svg& svg) {
   double x = kMargin;
@@ -574,72 +636,15 @@ std::string svg_chart(const std::vector<MachineSummary>& machines,
                       const ChartSource& source,
                       std::optional<std::size_t> baseline) {
   const std::vector<Row> rows = rows_of(machines, references, baseline);
-  const Axis axis = axis_of(rows);
-  std::size_t measured_count = 0, run_count = 0;
-  for (const Row& row : rows) {
-    if (row.reference) continue;
-    ++measured_count;
-    run_count += row.rates.size();
-  }
   const double plot_bottom =
       rows.empty() ? kPlotTop : rows.back().top + rows.back().height;
-  const double height = plot_bottom + 58;
-
-  const std::string title = "Trigonometric operations per second of " +
-                            std::to_string(measured_count) +
-                            (measured_count == 1 ? " machine" : " machines") +
-                            " against " + std::to_string(references.size()) +
-                            " of 2003";
-  std::vector<std::string> files;
-  for (const std::string& file : source.files)
-    files.push_back(valid_utf8(file, true));
-  const std::string first = valid_utf8(source.first_date, true);
-  const std::string last = valid_utf8(source.last_date, true);
-  const std::string dates =
-      run_count == 0
-          ? "no runs"
-          : runs_text(run_count) + ", " +
-                (first == last ? "at " + first
-                               : "between " + first + " and " + last);
-  const std::string from_text = "From ";
-  const std::string dates_text = ": " + dates;
-  const std::string source_line =
-      from_text +
-      file_list(files, kWidth - 2 * kMargin -
-                           text_width(from_text + dates_text, kFontSize)) +
-      dates_text;
-  std::string all_files;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    all_files += (i > 0 ? ", " : "") + files[i];
-
   Svg svg;
-  svg.out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" "
-             "width=\""
-          << number(kWidth) << "\" height=\"" << number(height)
-          << "\" viewBox=\"0 0 " << number(kWidth) << ' ' << number(height)
-          << "\" font-family=\"" << kFontFamily << "\" font-size=\""
-          << number(kFontSize) << "\">\n"
-          << "<title>" << escaped(title) << "</title>\n"
-          << "<desc>"
-          << escaped(
-                 "Each machine's runs of trigbench on a logarithmic axis: "
-                 "each run as a dot, a line from its slowest to its fastest "
-                 "run, its median as a red mark in the band where its runs "
-                 "put the median, and its median over the baseline's; the "
-                 "machines of the benchmark's reference table, measured in "
-                 "2003, as grey squares. From " +
-                 (all_files.empty() ? std::string("no file") : all_files) +
-                 ": " + dates + ".")
-          << "</desc>\n";
-  svg.rect(0, 0, kWidth, height, "#ffffff");
-  svg.text(kMargin, 34, "start", escaped(title),
-           " font-size=\"" + number(kTitleSize) + "\" font-weight=\"bold\"");
-  svg.text(kMargin, 55, "start", escaped(source_line));
+  draw_heading(svg, rows, references.size(), source, plot_bottom + 58);
   draw_key(svg);
   // Stripes on every other row, then the grid, then the rows' marks.
   for (std::size_t i = 1; i < rows.size(); i += 2)
     svg.rect(0, rows[i].top, kWidth, rows[i].height, kStripe);
+  const Axis axis = axis_of(rows);
   draw_grid(svg, axis, plot_bottom);
   for (const Row& row : rows) draw_row(svg, axis, row);
   svg.out << "</svg>\n";

@@ -90,6 +90,61 @@ bool summary_option(const std::vector<std::string>& arguments, std::size_t& i,
   return true;
 }
 
+// The value of a series' option `name`; false, with `error` set, for a
+// wrong one.
+bool series_value(const std::string& name, const std::string& value,
+                  Options& options, std::string& error) {
+  if (name == "--runs") {
+    const auto runs = number(value, 1, kMostRuns);
+    if (!runs) {
+      error = "--runs takes a number from 1 to " + std::to_string(kMostRuns) +
+              ", not \"" + value + "\"";
+      return false;
+    }
+    options.runs = *runs;
+  } else if (name == "--core") {
+    options.core = number(value, 0, 99999999);
+    if (!options.core) {
+      error = "--core takes a core's number (0, 1, ...), not \"" + value + "\"";
+      return false;
+    }
+  } else if (value.empty()) {
+    error = name + " needs a value";
+    return false;
+  } else if (name == "--program") {
+    options.program = value;
+  } else if (name == "--csv") {
+    options.csv = value;
+  } else if (name == "--name") {
+    options.name = value;
+  } else {
+    options.out = value;
+  }
+  return true;
+}
+
+// --summary's files, `first_file` and the arguments from `first`, and its
+// options among them; false, with `error` set, for a wrong option.
+bool summary_arguments(const std::vector<std::string>& arguments,
+                       std::size_t first,
+                       const std::optional<std::string>& first_file,
+                       Options& options, std::string& error) {
+  options.action = Options::Action::kSummary;
+  if (first_file) options.summary_files.push_back(*first_file);
+  bool files_only = false;
+  for (std::size_t i = first; i < arguments.size(); ++i) {
+    bool taken = false;
+    if (!files_only && arguments[i] == "--") {
+      files_only = true;
+      continue;
+    }
+    if (!files_only && !summary_option(arguments, i, options, taken, error))
+      return false;
+    if (!taken) options.summary_files.push_back(arguments[i]);
+  }
+  return true;
+}
+
 // What --summary's options need of each other.
 bool summary_options_agree(const Options& options, std::string& error) {
   if (options.markdown && options.json)
@@ -128,19 +183,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       continue;
     }
     if (name == "--summary") {
-      options.action = Options::Action::kSummary;
-      if (value) options.summary_files.push_back(*value);
-      bool files_only = false;
-      for (++i; i < arguments.size(); ++i) {
-        bool taken = false;
-        if (!files_only && arguments[i] == "--") {
-          files_only = true;
-          continue;
-        }
-        if (!files_only && !summary_option(arguments, i, options, taken, error))
-          return std::nullopt;
-        if (!taken) options.summary_files.push_back(arguments[i]);
-      }
+      if (!summary_arguments(arguments, i + 1, value, options, error))
+        return std::nullopt;
       break;
     }
     if (name == "--chart" || name == "--json" || name == "--baseline" ||
@@ -161,33 +205,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
       value = arguments[++i];
     }
     series_option = true;
-    if (name == "--runs") {
-      const auto runs = number(*value, 1, kMostRuns);
-      if (!runs) {
-        error = "--runs takes a number from 1 to " + std::to_string(kMostRuns) +
-                ", not \"" + *value + "\"";
-        return std::nullopt;
-      }
-      options.runs = *runs;
-    } else if (name == "--core") {
-      options.core = number(*value, 0, 99999999);
-      if (!options.core) {
-        error =
-            "--core takes a core's number (0, 1, ...), not \"" + *value + "\"";
-        return std::nullopt;
-      }
-    } else if (value->empty()) {
-      error = name + " needs a value";
-      return std::nullopt;
-    } else if (name == "--program") {
-      options.program = *value;
-    } else if (name == "--csv") {
-      options.csv = *value;
-    } else if (name == "--name") {
-      options.name = *value;
-    } else {
-      options.out = *value;
-    }
+    if (!series_value(name, *value, options, error)) return std::nullopt;
   }
   if (options.markdown && options.action != Options::Action::kSummary) {
     error = "--markdown goes with --summary";
