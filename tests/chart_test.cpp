@@ -59,8 +59,7 @@ TEST(Chart, RowsFastestFirstWithTheirMarks) {
   EXPECT_NE(at(">2,000,000</text>"), std::string::npos);
   EXPECT_NE(at(">1 run</text>"), std::string::npos);
   EXPECT_NE(at(">3 runs</text>"), std::string::npos);
-  // A dot per run (and one in the key), a whisker with two caps per
-  // machine.
+  // A dot per run (and one in the key).
   EXPECT_EQ(count(svg, "<circle "), 6u + 1);
   // Decades from 100 thousand (below 202702) to 1 billion (above 110
   // million), each at the top and the bottom.

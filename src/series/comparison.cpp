@@ -62,9 +62,11 @@ Relative relative_to(const MachineSummary& machine,
                      const MachineSummary& baseline,
                      const MedianInterval& base) {
   Relative relative;
+  // A table may hold a rate of 0, which no machine is measured against.
+  const double base_median = median(baseline.rates).value();
+  if (!(base_median > 0)) return relative;
   relative.ratio =
-      rounded(median(machine.rates).value() / median(baseline.rates).value(),
-              round_half_away);
+      rounded(median(machine.rates).value() / base_median, round_half_away);
   if (!interval.known || !base.known) return relative;
   relative.has_interval = true;
   relative.low = base.high ? rounded(static_cast<double>(interval.low) /
@@ -221,6 +223,7 @@ std::optional<Comparison> compare(const std::vector<MachineSummary>& machines,
 }
 
 Rounded ratio_to(std::uint64_t rate, const Median& baseline) {
+  if (!(baseline.value() > 0)) return {};
   return rounded(static_cast<double>(rate) / baseline.value(), round_half_away);
 }
 
