@@ -266,6 +266,8 @@ def case_gate(args):
         ("slow", "0.95", 3, "FAILED"),
         ("slow", "0.7", 0, "reaches 0.7 or above"),
         ("close", "0.99", 0, "reaches 0.99 or above"),
+        # Its median below the fraction, its interval not.
+        ("close", "1.01", 0, "reaches 1.01 or above"),
         ("single", "0.95", 0, "no interval (one run)"),
         ("fast", "0.95", 0, "it is the baseline"),
     ]
