@@ -1136,6 +1136,63 @@ def case_reading(args):
           "standard input (-) can be read only once" in twice.stderr,
           f"--summary - -: {twice.returncode} {twice.stdout}{twice.stderr}")
 
+    # A pod's log: the series' lines and the table mixed, as kubectl logs
+    # gives them; the lines that are no run are skipped with a warning.
+    log_text = result.stderr.split("\n", 1)[0] + "\n" + table_text.replace(
+        "\r\n", "\r\n" + result.stderr.splitlines()[1] + "\n", 1)
+    summary = series(args, ["--summary", "-"], program="", input=log_text)
+    check(summary.returncode == 0 and summary.stdout.splitlines()[1].split()[0] == "2" and
+          "-:1: no header before it names its columns; skipped" in summary.stderr and
+          "-:3: 3 fields, not the 22 its header names; skipped" in summary.stderr,
+          f"a pod's log: {summary.stdout}{summary.stderr}")
+    check_table_defects(args, table_text)
+
+
+def check_table_defects(args, table_text):
+    """Each way a table could be lost or miscounted: its summary's chart
+    written over it; a table read twice; a torn record; a byte-order mark;
+    a device or a folder given as a table."""
+    table(args, "g.csv", text=table_text)
+    os.link(os.path.join(args.scratch, "g.csv"), os.path.join(args.scratch, "linked.csv"))
+    for chart in ("g.csv", "./g.csv", "linked.csv"):
+        result = series(args, ["--summary", "g.csv", "--chart", chart], program="")
+        check(result.returncode == 1 and not result.stdout and
+              f"will not write {chart}: it is the table g.csv" in result.stderr and
+              read(args, "g.csv") == table_text.replace("\r\n", "\n"),
+              f"--chart {chart}: {result.returncode} {result.stdout}{result.stderr}")
+    # The same table twice: each run once, with a note.
+    result = series(args, ["--summary", "g.csv", "linked.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "note: 2 runs read more than once" in result.stderr,
+          f"--summary g.csv linked.csv: {result.stdout}{result.stderr}")
+    # Torn by 60 bytes, appended to, summarised: the torn record skipped.
+    table(args, "torn.csv", text=table_text[:-60])
+    core, _ = a_core()
+    result = series(args, ["--runs", "1", "--core", str(core), "--name", "box", "--out",
+                           "after-torn", "--csv", "torn.csv"], ["report 70000000 770000000"])
+    check(result.returncode == 0, f"appending to torn.csv: {result.stderr}")
+    result = series(args, ["--summary", "torn.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[:2] ==
+          ["2", "70000000"] and re.search(r"torn\.csv:3: \d+ fields, not the 22",
+                                          result.stderr),
+          f"--summary torn.csv: {result.stdout}{result.stderr}")
+    # A spreadsheet's byte-order mark.
+    table(args, "bom.csv", text="\ufeff" + table_text)
+    result = series(args, ["--summary", "bom.csv"], program="")
+    check(result.returncode == 0 and not result.stderr and
+          result.stdout.splitlines()[1].split()[0] == "2",
+          f"--summary bom.csv: {result.stdout}{result.stderr}")
+    # No file or pipe: refused at once, never read.
+    os.mkdir(os.path.join(args.scratch, "folder"))
+    for path, kind in (("/dev/zero", "a device"), ("folder", "a folder")):
+        if not os.path.exists(path if path.startswith("/") else
+                              os.path.join(args.scratch, path)):
+            continue
+        result = series(args, ["--summary", "g.csv", path], program="")
+        check(result.returncode == 1 and not result.stdout and
+              f"cannot read {path}: it is {kind}, not a table's file or a pipe" in
+              result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
+
 
 CASES = {
     "reading": case_reading,

@@ -2,10 +2,16 @@
 #include "table_appender.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "files.h"
 #include "utf8_path.h"
@@ -19,8 +25,15 @@ std::optional<TableAppender> TableAppender::open(const std::string& path,
                                                  std::string& error) {
   TableAppender appender;
   appender.path_ = path;
-  // Standard output: a table of this series alone, its header first.
-  if (path == kStandardStream) return appender;
+  // Standard output: a table of this series alone, its header first, its
+  // line ends as written (Windows' text mode would put a CR before each).
+  if (path == kStandardStream) {
+#ifdef _WIN32
+    std::cout.flush();
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return appender;
+  }
   std::error_code code;
   const fs::file_status status = fs::status(utf8_path(path), code);
   if (status.type() == fs::file_type::not_found) {
