@@ -1184,7 +1184,7 @@ def check_table_defects(args, table_text):
           f"--summary bom.csv: {result.stdout}{result.stderr}")
     # No file or pipe: refused at once, never read.
     os.mkdir(os.path.join(args.scratch, "folder"))
-    for path, kind in (("/dev/zero", "a device"), ("folder", "a folder")):
+    for path, kind in (("folder", "a folder"), ("/dev/zero", "a device")):
         if not os.path.exists(path if path.startswith("/") else
                               os.path.join(args.scratch, path)):
             continue

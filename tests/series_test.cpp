@@ -486,7 +486,7 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        header + std::string(kLongestRecord + 1, 'x') + "\r\n" + run_text("10"),
        {10},
        1,
-       {"t1.csv:2: a record longer than 1048576 bytes; skipped"}},
+       {"t1.csv:2: a record longer than 65536 bytes; skipped"}},
   };
   for (const Case& c : cases) {
     const Reading reading = read_texts({c.text});
