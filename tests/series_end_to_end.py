@@ -1184,13 +1184,22 @@ def check_table_defects(args, table_text):
           f"--summary bom.csv: {result.stdout}{result.stderr}")
     # No file or pipe: refused at once, never read.
     os.mkdir(os.path.join(args.scratch, "folder"))
-    for path, kind in (("folder", "a folder"), ("/dev/zero", "a device")):
-        if path.startswith("/") and (args.windows or not os.path.exists(path)):
+    listening = None
+    if not args.windows:
+        import socket
+        listening = socket.socket(socket.AF_UNIX)
+        listening.bind(os.path.join(args.scratch, "socket"))
+    for path, kind in (("folder", "a folder"), ("/dev/zero", "a device"),
+                       ("socket", "a socket")):
+        if path != "folder" and (args.windows or not os.path.exists(
+                os.path.join(args.scratch, path))):
             continue
         result = series(args, ["--summary", "g.csv", path], program="")
         check(result.returncode == 1 and not result.stdout and
               f"cannot read {path}: it is {kind}, not a table's file or a pipe" in
               result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
+    if listening:
+        listening.close()
 
 
 CASES = {
