@@ -1200,6 +1200,26 @@ def check_table_defects(args, table_text):
               result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
     if listening:
         listening.close()
+    # A named pipe is read as a table.
+    if not args.windows:
+        os.mkfifo(os.path.join(args.scratch, "fifo"))
+        process = series(args, ["--summary", "fifo"], program="", stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+        # Written once the series opens it, unless it ends first.
+        while process.poll() is None:
+            try:
+                pipe = os.open(os.path.join(args.scratch, "fifo"),
+                               os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                time.sleep(0.05)
+                continue
+            os.set_blocking(pipe, True)
+            os.write(pipe, table_text.encode())
+            os.close(pipe)
+            break
+        result = in_bytes(process)
+        check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2",
+              f"--summary fifo: {result.returncode} {result.stdout}{result.stderr}")
 
 
 CASES = {
