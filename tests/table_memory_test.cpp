@@ -94,16 +94,18 @@ std::size_t heap_used_reading(const std::string& text, TablesRead& read) {
 }
 
 TEST(TableMemory, RecordsReadAgainOrSkippedTakeNoMemory) {
-  // 5000 copies of a run, 5000 lines of a log, and a line of 4 MiB.
+  // 5000 copies of a run, 5000 lines of a log, and two lines of 4 MiB, of
+  // one field and of four million.
   std::string text = csv_record(run_table_columns());
   for (int i = 0; i < 5000; ++i)
     text += run_record(1) + "run 1 of 5: 70000000 oper/sec\n";
   text += std::string(std::size_t{4} << 20, 'x') + "\n";
+  text += std::string(std::size_t{4} << 20, ',') + "\n";
   TablesRead read;
   const std::size_t used = heap_used_reading(text, read);
   EXPECT_EQ(read.records, 1u);
   EXPECT_EQ(read.duplicates, 4999u);
-  EXPECT_EQ(read.skipped, 5001u);
+  EXPECT_EQ(read.skipped, 5002u);
   // The longest record's field, as its string grows, and little more.
   EXPECT_LT(used, 3 * kLongestRecord + (std::size_t{16} << 10))
       << "bytes for a table of " << text.size();

@@ -48,12 +48,15 @@ void CsvReader::broken(const std::string& why) {
   problem_line_ = line_;
 }
 
-void CsvReader::add(std::string& field, int c) {
-  if (++length_ > longest_) {
+bool CsvReader::counted(std::size_t bytes) {
+  length_ += bytes;
+  if (length_ > longest_)
     broken("a record longer than " + std::to_string(longest_) + " bytes");
-    return;
-  }
-  if (problem_.empty()) field += static_cast<char>(c);
+  return problem_.empty();
+}
+
+void CsvReader::add(std::string& field, int c) {
+  if (counted(1)) field += static_cast<char>(c);
 }
 
 // The rest of a quoted field, after its opening quote; the character after
@@ -109,7 +112,9 @@ CsvReader::Read CsvReader::next(CsvRow& row) {
       }
     }
     if (c == ',') {
-      row.push_back(std::move(field));
+      // A field counts as the memory it takes, so that a line of commas
+      // makes no row of millions of fields.
+      if (counted(sizeof(std::string))) row.push_back(std::move(field));
       field.clear();
       c = take();
       continue;

@@ -16,9 +16,9 @@ using CsvRow = std::vector<std::string>;
 // quotes doubled) where it holds a comma, a quote, CR or LF, ended by CR LF.
 std::string csv_record(const CsvRow& fields);
 
-// A record longer than this (some 200 times a run's) is no record of a
-// table: it is skipped unread, so that no text, however long its lines,
-// fills the memory.
+// A record longer than this (some 200 times a run's), each field counted
+// as the memory it takes, is no record of a table: it is skipped unread,
+// so that no text, however long its lines, fills the memory.
 inline constexpr std::size_t kLongestRecord = 1 << 16;
 
 // The records of a stream, one at a time, whose records end with CR LF or
@@ -55,6 +55,7 @@ class CsvReader {
  private:
   int take() { return buffer_->sbumpc(); }
   int look() { return buffer_->sgetc(); }
+  bool counted(std::size_t bytes);
   void add(std::string& field, int c);
   void broken(const std::string& why);
   int quoted_field(std::string& field, bool& closed);
