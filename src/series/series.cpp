@@ -435,9 +435,8 @@ void Series::end_interrupted(int interrupt, const std::string& what) {
   end_by_interrupt(interrupt);
 }
 
-// Stops the series with `message`, tidied first. Always false.
+// Stops the series with `message` (the destructor tidies). Always false.
 bool Series::stop(const std::string& message) {
-  tidy();
   fail(message);
   return false;
 }
