@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the facts of this build say of a program it did not come with.
+// A fact of this build, in the record of a program it did not come with.
 const char* const kNotBeside = "unknown (--program names another)";
 
 // 0-3,5,7 for the cores 0, 1, 2, 3, 5 and 7.
@@ -166,6 +166,8 @@ class Series {
   int run();
 
  private:
+  // Each step that gives a bool gives false where the series stops, its
+  // message printed.
   bool open();
   bool make_report_folder(std::string& error);
   bool announce();
@@ -299,7 +301,6 @@ bool Series::run_and_keep(int run) {
 
 // The record of run `run`'s facts, as they stand before it starts.
 RunRecord Series::facts_of_run(int run) const {
-  // The facts of this build say nothing of a program it did not come with.
   const bool beside = !options_.program;
   RunRecord record;
   record.date_utc = utc_time("%Y-%m-%dT%H:%M:%SZ");
