@@ -168,13 +168,11 @@ verdict).
                   --summary groups by; if not given, the host's name. In a
                   container, whose host name is its own, give the machine's
   --summary FILE...
-                  read such CSV files, of any version (each, or several
-                  concatenated into one), and print one row per machine
-                  (its name, processor, architecture and C library): runs,
-                  minimum, median and maximum rate, and the median absolute
-                  deviation (MAD); FILE - reads standard input. Lines
-                  that are no run (torn, or a log's) are skipped with a
-                  warning; a run read twice is counted once
+                  read such CSV files of any version ("-": standard input)
+                  and print one row per machine (its name, processor,
+                  architecture and C library): runs, minimum, median and
+                  maximum rate, and the median absolute deviation (MAD),
+                  a run read twice counted once, lines of no run skipped
   --markdown      with --summary: print it as a Markdown table, to paste
                   into an issue or a wiki
   --chart CHART.svg
