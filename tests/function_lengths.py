@@ -24,7 +24,6 @@ LIMIT = 60
 # within the limit, and the check says so.
 STILL_TOO_LONG = {
     ("src/series/chart.cpp", "svg_chart"): 206,
-    ("src/series/csv.cpp", "parse_csv"): 64,
     ("src/series/options.cpp", "parse_options"): 114,
     ("src/series/options.cpp", "usage_text"): 70,  # the text of --help
     ("src/series/platform_posix.cpp", "run_pinned"): 140,

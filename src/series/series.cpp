@@ -467,8 +467,12 @@ int run_series(const Options& options, const char* argv0) {
       options.program.value_or(program_beside_this_one(argv0));
   // From here on, an interrupt stops the series cleanly.
   hold_interrupts();
-  Series series(options, std::move(program), core, std::cout,
-                "standard output");
+  // With the table on standard output, the series' own lines go to standard
+  // error, so that standard output is the table alone.
+  const bool table_out = options.csv == kStandardStream;
+  Series series(options, std::move(program), core,
+                table_out ? std::cerr : std::cout,
+                table_out ? "standard error" : "standard output");
   return series.run();
 }
 
