@@ -1102,7 +1102,46 @@ def case_facts(args):
     check(fact["machine"] == fact["host"] == uname.nodename, f"machine {fact['machine']!r}")
 
 
+def in_bytes(process, given=None):
+    """The ended `process`'s output as it wrote it, line ends kept."""
+    out, errors = process.communicate(given, timeout=RUN_TIMEOUT_S)
+    return subprocess.CompletedProcess(process.args, process.returncode,
+                                       out.decode(), errors.decode())
+
+
+def case_reading(args):
+    """Tables through pipes and logs: --csv - writes the table alone to
+    standard output, the series' own lines going to standard error, and
+    --summary - reads it from standard input (once only)."""
+    core, _ = a_core()
+    result = in_bytes(series(args, ["--runs", "2", "--core", str(core), "--name", "box", "--out", "piped",
+                                    "--csv", "-"], [FAST, "report 77034782 847382602"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+    records = csv_records(result.stdout)
+    check(result.returncode == 0 and records[0] == COLUMNS and len(records) == 3 and
+          [r[COLUMNS.index("rate")] for r in records[1:]] == ["81409090", "77034782"],
+          f"--csv -: status {result.returncode}: {result.stdout!r}{result.stderr}")
+    errors = result.stderr.splitlines()
+    check(errors[0].startswith("trigbench-series: 2 runs of") and
+          errors[1].startswith("run 1 of 2: 81409090 oper/sec") and
+          "minimum 77034782, median 79221936, maximum 81409090 oper/sec" in errors,
+          f"--csv -: standard error {result.stderr!r}")
+    check(files(args, "piped") == ["run-1.facts", "run-1.txt", "run-2.facts", "run-2.txt"],
+          f"--csv -: reports {files(args, 'piped')}")
+    table_text = result.stdout
+    summary = series(args, ["--summary", "-"], program="", input=table_text)
+    lines = summary.stdout.splitlines()
+    check(summary.returncode == 0 and len(lines) == 2 and
+          lines[1].split()[:4] == ["2", "77034782", "79221936", "81409090"],
+          f"--summary -: {summary.stdout}{summary.stderr}")
+    twice = series(args, ["--summary", "-", "-"], program="", input=table_text)
+    check(twice.returncode == 1 and not twice.stdout and
+          "standard input (-) can be read only once" in twice.stderr,
+          f"--summary - -: {twice.returncode} {twice.stdout}{twice.stderr}")
+
+
 CASES = {
+    "reading": case_reading,
     "runs": case_runs,
     "failures": case_failures,
     "interrupt": case_interrupt,

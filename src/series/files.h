@@ -9,6 +9,9 @@ namespace trigbench::series {
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// The name that stands for standard input (--summary) or output (--csv).
+inline constexpr const char* kStandardStream = "-";
+
 // `message` on standard error, after the program's name; kExitFailure.
 int fail(const std::string& message);
 

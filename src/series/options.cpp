@@ -163,7 +163,9 @@ verdict).
                   with a header record if FILE is new or empty; a table of
                   another version takes them in its own columns if it has
                   every column this version writes, and is refused before
-                  the first run if it lacks one
+                  the first run if it lacks one. FILE - writes the table to
+                  standard output, and the series' own lines to standard
+                  error
   --name NAME     the machine's name in the facts and the table, which
                   --summary groups by; if not given, the host's name. In a
                   container, whose host name is its own, give the machine's
@@ -172,7 +174,7 @@ verdict).
                   concatenated into one), and print one row per machine
                   (its name, processor, architecture and C library): runs,
                   minimum, median and maximum rate, and the median absolute
-                  deviation (MAD)
+                  deviation (MAD); FILE - reads standard input
   --markdown      with --summary: print it as a Markdown table, to paste
                   into an issue or a wiki
   --chart CHART.svg

@@ -174,6 +174,9 @@ int run_series(const Options& options, const char* argv0) {
     return fail(message);
   };
 
+  // With the table on standard output, the series' own lines go to standard
+  // error, so that standard output is the table alone.
+  std::ostream& lines = options.csv == kStandardStream ? std::cerr : std::cout;
   const MachineFacts machine = machine_facts(core);
   const CpuLimit limit = cpu_limit("");
   if (!options.name &&
@@ -186,9 +189,9 @@ int run_series(const Options& options, const char* argv0) {
                  " \"$(hostname)\" after the image; Kubernetes: the node's"
                  " name, from spec.nodeName)\n";
   }
-  std::cout << "trigbench-series: " << options.runs
-            << (options.runs == 1 ? " run" : " runs") << " of " << program
-            << ", pinned to core " << core << "; reports in " << folder << '\n';
+  lines << "trigbench-series: " << options.runs
+        << (options.runs == 1 ? " run" : " runs") << " of " << program
+        << ", pinned to core " << core << "; reports in " << folder << '\n';
   if (!flushed_stdout()) {
     tidy();
     return kExitFailure;
@@ -304,16 +307,16 @@ int run_series(const Options& options, const char* argv0) {
     results.push_back(*result);
     times.push_back(
         {outcome.user_seconds, outcome.system_seconds, outcome.wall_seconds});
-    std::cout << "run " << run << " of " << options.runs << ": " << result->rate
-              << " oper/sec, " << result->operations_to_perform
-              << " operations to perform, timed run " << result->seconds << " s"
-              << '\n';
+    lines << "run " << run << " of " << options.runs << ": " << result->rate
+          << " oper/sec, " << result->operations_to_perform
+          << " operations to perform, timed run " << result->seconds << " s"
+          << '\n';
     if (!flushed_stdout()) return kExitFailure;
   }
 
   if (const int interrupt = interrupt_received())
     interrupted(interrupt, " after the last run, before the summary");
-  std::cout << series_summary_text(results, times, limit.text);
+  lines << series_summary_text(results, times, limit.text);
   return flushed_stdout() ? 0 : kExitFailure;
 }
 

@@ -1,7 +1,9 @@
 // trigbench-series: appending a series' records to a table.
 #include "table_appender.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "files.h"
@@ -16,6 +18,8 @@ std::optional<TableAppender> TableAppender::open(const std::string& path,
                                                  std::string& error) {
   TableAppender appender;
   appender.path_ = path;
+  // Standard output: a table of this series alone, its header first.
+  if (path == kStandardStream) return appender;
   std::error_code code;
   if (fs::status(utf8_path(path), code).type() == fs::file_type::not_found) {
     if (!write_file(path, "", true, error)) {
@@ -52,7 +56,14 @@ bool TableAppender::append(const RunRecord& record, std::string& error) {
     appended += csv_record(table_.header);
   }
   appended += csv_record(record_under(table_.header, table_row(record)));
-  if (!write_file(path_, appended, true, error)) {
+  if (path_ == kStandardStream) {
+    if (std::cout) errno = 0;
+    std::cout << appended << std::flush;
+    if (!std::cout) {
+      error = "cannot write the table to standard output: " + reason(errno);
+      return false;
+    }
+  } else if (!write_file(path_, appended, true, error)) {
     error = "cannot append to " + path_ + ": " + error;
     return false;
   }

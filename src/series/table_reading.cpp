@@ -2,6 +2,8 @@
 #include "table_reading.h"
 
 #include <algorithm>
+#include <iostream>
+#include <iterator>
 
 #include "files.h"
 
@@ -30,9 +32,16 @@ std::optional<TablesRead> read_tables(
     std::string& error) {
   std::vector<CsvRow> records;
   TablesRead read;
+  if (std::count(files.begin(), files.end(), kStandardStream) > 1) {
+    error = "standard input (-) can be read only once";
+    return std::nullopt;
+  }
   for (const std::string& file : files) {
     std::string text;
-    if (!read_file(file, text, error)) {
+    if (file == kStandardStream) {
+      text.assign(std::istreambuf_iterator<char>(std::cin),
+                  std::istreambuf_iterator<char>());
+    } else if (!read_file(file, text, error)) {
       error = "cannot read " + file + ": " + error;
       return std::nullopt;
     }
