@@ -3,20 +3,20 @@
 Kubernetes part, an Indexed Job or a DaemonSet: its pod template, one copy
 per node, with what Kubernetes would do and Podman does not done here (the
 node's name from the downward API, the variables' values in place of
-$(NAME) in the arguments, an init container kept once it has ended, a pod's
-name of its own), the node's folder one of CI's and the stand-in trigbench
-mounted over the image's. What a cluster does with the manifest and Podman
-ignores (one of the Job's pods per node, the DaemonSet's selector, no CPU
-limit, the labels and container the gathering line names) is checked on
-the manifest instead.
+$(NAME) in the arguments, an init container and its log kept once it has
+ended, a pod's name of its own), the node's folder one of CI's and the
+stand-in trigbench mounted over the image's. Podman restarts an ended init
+container in a pod that restarts its containers, so such a pod's are not
+restarted. What a cluster does with the manifest and Podman ignores (one of
+the Job's pods per node, the DaemonSet's selector, no CPU limit, the labels
+and container the gathering line names) is checked on the manifest instead.
 
 Usage: kube_pods.py MANIFEST VERSION FOLDER STAND_IN SELECTOR CONTAINER NODE...
-Writes FOLDER/POD.json for each NODE, and FOLDER/pause-image naming the
-pause container's image where there is one, and prints the pods' names, one
-a line. STAND_IN is the stand-in trigbench; SELECTOR (KEY=VALUE) and CONTAINER are
-the gathering line's. On a
-manifest that would not run on a cluster as the README says, prints why and
-exits with status 1.
+Writes FOLDER/POD.json for each NODE, and FOLDER/pause naming the pause
+container and its image where there is one, and prints the pods' names, one
+a line. STAND_IN is the stand-in trigbench; SELECTOR (KEY=VALUE) and
+CONTAINER are the gathering line's. On a manifest that would not run on a
+cluster as the README says, prints why and exits with status 1.
 """
 import json
 import os
@@ -26,6 +26,7 @@ import sys
 import yaml
 
 HOSTNAME = "kubernetes.io/hostname"
+NODE_NAME = {"fieldRef": {"fieldPath": "spec.nodeName"}}
 PAUSE = r"registry\.k8s\.io/pause:[0-9.]+"
 # Podman removes an ended init container, and its log, unless told so.
 KEEP_INIT = {"io.podman.annotations.init.container.type": "always"}
@@ -92,8 +93,7 @@ def series_container(containers, name, version):
         raise Refused("its command is not /usr/bin/trigbench-series")
     args = series.get("args", [])
     named = [v["name"] for v in series.get("env", [])
-             if v.get("valueFrom") == {"fieldRef": {"fieldPath":
-                                                    "spec.nodeName"}}]
+             if v.get("valueFrom") == NODE_NAME]
     pairs = list(zip(args, args[1:]))
     if ("--csv", "-") not in pairs or not any(
             ("--name", f"$({n})") in pairs for n in named):
@@ -110,12 +110,11 @@ def pod_for(manifest, series, node, folder, stand_in):
                 if c["name"] == series["name"]]
     values = {}
     for variable in series["env"]:
-        field = variable.get("valueFrom", {}).get("fieldRef", {})
-        if field.get("fieldPath") == "spec.nodeName":
+        if variable.get("valueFrom") == NODE_NAME:
             del variable["valueFrom"]
             variable["value"] = node
-        values[variable["name"]] = (name if field.get("fieldPath") ==
-                                    "metadata.name" else variable.get("value", ""))
+        if "value" in variable:
+            values[variable["name"]] = variable["value"]
     series["args"] = [re.sub(r"\$\((\w+)\)",
                              lambda m: values.get(m[1], m[0]), a)
                       for a in series["args"]]
@@ -130,6 +129,7 @@ def pod_for(manifest, series, node, folder, stand_in):
     metadata = {"name": name, "labels": template["metadata"]["labels"]}
     if body.get("initContainers"):
         metadata["annotations"] = KEEP_INIT
+        body["restartPolicy"] = "Never"
     return name, {"apiVersion": "v1", "kind": "Pod", "metadata": metadata,
                   "spec": body}
 
@@ -157,8 +157,9 @@ def pods(manifest, version, folder, stand_in, selector, container, nodes):
             json.dump(pod, f, indent=1)
         names.append(name)
     if manifest["kind"] == "DaemonSet":
-        with open(os.path.join(folder, "pause-image"), "w") as f:
-            f.write(body["containers"][0]["image"] + "\n")
+        pause = body["containers"][0]
+        with open(os.path.join(folder, "pause"), "w") as f:
+            f.write(f"{pause['name']} {pause['image']}\n")
     return names
 
 
