@@ -261,10 +261,13 @@ def case_runs(args):
         records[1][COLUMNS.index("host")], "other-host")
     with open(os.path.join(args.scratch, "all.csv"), "wb") as f:
         f.write(read(args, "table.csv", mode="rb") + other.encode())
+    # table.csv's runs are all.csv's too: each counted once.
     result = series(args, ["--summary", "all.csv", "table.csv"], program="")
     lines = result.stdout.splitlines()
     check(result.returncode == 0 and len(lines) == 3, f"summary: {result.stdout}{result.stderr}")
-    check(lines[1].split()[:5] == ["14", "70000000", "77034782", "81409090", "2034782"] and
+    check(result.stderr == "trigbench-series: note: 7 runs read more than once (the same"
+          " machine, date_utc, run and report) counted once\n", f"summary: {result.stderr}")
+    check(lines[1].split()[:5] == ["7", "70000000", "77034782", "81409090", "2034782"] and
           lines[2].split()[:6] == ["7", "70000000", "77034782", "81409090", "2034782",
                                    "other-host,"],
           f"summary: {result.stdout}")
@@ -314,26 +317,33 @@ def case_tables(args):
         check(result.returncode == 0, f"{name}: {result.stderr}")
         with open(os.path.join(args.scratch, name), newline="") as f:
             records = [r for r in csv.reader(f) if r]
+        # A table whose last header is another version's gets this
+        # version's before the record, and keeps every column of its own.
         own = later if name == "later.csv" else header
-        check(records[0] == own and all(len(r) == len(own) for r in records) and
-              records[-1][own.index("rate")] == "70000000" and
-              (name != "later.csv" or records[-1][2] == ""),
+        runs = [r for r in records if r not in (own, header)]
+        check(records[0] == own and records.count(header) == 1 and
+              all(len(r) == len(own) for r in runs[:-1]) and
+              len(runs[-1]) == len(header) and
+              runs[-1][header.index("rate")] == "70000000" and
+              (name != "later.csv" or (records[-2] == header and runs[0][2] == "x")),
               f"{name}: {records}")
         result = series(args, ["--summary", name], program="")
-        check(result.returncode == 0 and result.stdout.splitlines()[-1].split()[0] ==
-              str(len(records) - 1), f"{name}: {result.stdout}{result.stderr}")
+        counted = sum(int(line.split()[0]) for line in result.stdout.splitlines()[1:])
+        check(result.returncode == 0 and counted == len(runs),
+              f"{name}: {result.stdout}{result.stderr}")
 
-    # An older table: refused before any run, naming both versions and what
-    # it lacks; nothing started, made or changed.
-    old = dict(zip(header, record), trigbench_version="0.9.0")
+    # An older table, without a column of ours: it takes the records under
+    # this version's header, its own records kept.
+    old = dict(zip(header, record), trigbench_version="0.9.0", date_utc="2001-01-01T00:00:00Z")
     table(args, "older.csv", [older, [old[c] for c in older]])
-    os.remove(os.path.join(args.scratch, "log"))
     result = series(args, [*one_run, "out-older", "--csv", "older.csv"], [FAST])
-    check(result.returncode == 1 and "version 0.9.0" in result.stderr and
-          f"lacks the columns kernel of version {args.version}" in result.stderr,
-          f"older: {result.returncode} {result.stderr}")
-    check(not log(args) and not os.path.exists(os.path.join(args.scratch, "out-older")),
-          "older: a run started or the folder was made")
+    records = csv_records(read(args, "older.csv", mode="rb").decode())
+    check(result.returncode == 0 and records[:2] == [older, [old[c] for c in older]] and
+          records[2] == header and len(records) == 4 and len(records[3]) == len(header),
+          f"older: {result.returncode} {result.stderr} {records}")
+    result = series(args, ["--summary", "older.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2",
+          f"older: {result.stdout}{result.stderr}")
 
     # 1.0.0's table and this version's, mixed, and the same in Markdown;
     # a name with a pipe in it escaped.
@@ -350,7 +360,8 @@ def case_tables(args):
                                    "lab-desktop,"] and
           lines[2].split()[:6] == ["1", "30000000", "30000000", "30000000", "0",
                                    "old-laptop,"] and
-          lines[3].split()[0] == "4", f"mixed: {result.stdout}{result.stderr}")
+          lines[3].split()[0] == "3" and "note: 1 run read more than once" in result.stderr,
+          f"mixed: {result.stdout}{result.stderr}")
     result = series(args, ["--summary", "--markdown", "1.0.0.csv", "piped.csv"], program="")
     lines = result.stdout.splitlines()
     check(result.returncode == 0 and
@@ -367,8 +378,9 @@ def case_tables(args):
     table(args, "foreign.csv", [["name", "value"], ["x", "1"]])
     table(args, "headerless.csv", ours[1:])
     table(args, "blank-only.csv", text="\r\n")
-    for name, message in [("foreign.csv", "its first record is no header"),
-                          ("headerless.csv", "its first record is no header"),
+    no_header = "not a table of trigbench-series (no record of it is a header"
+    for name, message in [("foreign.csv", no_header),
+                          ("headerless.csv", no_header),
                           ("blank-only.csv", "it is empty"),
                           ("missing.csv", "cannot read missing.csv: No such file")]:
         result = series(args, ["--summary", "ours.csv", name], program="")
@@ -1083,7 +1095,8 @@ def case_facts(args):
     # container's, say) is one row, another name another.
     table = read(args, "t.csv", mode="rb").decode()
     with open(os.path.join(args.scratch, "renamed.csv"), "w", newline="") as f:
-        f.write(table.replace(uname.nodename, "container-id"))
+        f.write(re.sub(r"\d{4}-\d\d-\d\dT", "2001-01-01T",
+                       table.replace(uname.nodename, "container-id")))
     with open(os.path.join(args.scratch, "other.csv"), "w", newline="") as f:
         f.write(table.replace("bench box", "other box"))
     result = series(args, ["--summary", "t.csv", "renamed.csv", "other.csv"], program="")
@@ -1138,6 +1151,63 @@ def case_reading(args):
     check(twice.returncode == 1 and not twice.stdout and
           "standard input (-) can be read only once" in twice.stderr,
           f"--summary - -: {twice.returncode} {twice.stdout}{twice.stderr}")
+
+    # A pod's log: the series' lines and the table mixed, as kubectl logs
+    # gives them; the lines that are no run are skipped with a warning.
+    log_text = result.stderr.split("\n", 1)[0] + "\n" + table_text.replace(
+        "\r\n", "\r\n" + result.stderr.splitlines()[1] + "\n", 1)
+    summary = series(args, ["--summary", "-"], program="", input=log_text)
+    check(summary.returncode == 0 and summary.stdout.splitlines()[1].split()[0] == "2" and
+          "-:1: no header before it names its columns; skipped" in summary.stderr and
+          "-:3: 3 fields, not the 22 its header names; skipped" in summary.stderr,
+          f"a pod's log: {summary.stdout}{summary.stderr}")
+    check_table_defects(args, table_text)
+
+
+def check_table_defects(args, table_text):
+    """Each way a table could be lost or miscounted: its summary's chart
+    written over it; a table read twice; a torn record; a byte-order mark;
+    a device or a folder given as a table."""
+    table(args, "g.csv", text=table_text)
+    os.link(os.path.join(args.scratch, "g.csv"), os.path.join(args.scratch, "linked.csv"))
+    for chart in ("g.csv", "./g.csv", "linked.csv"):
+        result = series(args, ["--summary", "g.csv", "--chart", chart], program="")
+        check(result.returncode == 1 and not result.stdout and
+              f"will not write {chart}: it is the table g.csv" in result.stderr and
+              read(args, "g.csv") == table_text.replace("\r\n", "\n"),
+              f"--chart {chart}: {result.returncode} {result.stdout}{result.stderr}")
+    # The same table twice: each run once, with a note.
+    result = series(args, ["--summary", "g.csv", "linked.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "note: 2 runs read more than once" in result.stderr,
+          f"--summary g.csv linked.csv: {result.stdout}{result.stderr}")
+    # Torn by 60 bytes, appended to, summarised: the torn record skipped.
+    table(args, "torn.csv", text=table_text[:-60])
+    core, _ = a_core()
+    result = series(args, ["--runs", "1", "--core", str(core), "--name", "box", "--out",
+                           "after-torn", "--csv", "torn.csv"], ["report 70000000 770000000"])
+    check(result.returncode == 0, f"appending to torn.csv: {result.stderr}")
+    result = series(args, ["--summary", "torn.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[:2] ==
+          ["2", "70000000"] and re.search(r"torn\.csv:3: \d+ fields, not the 22",
+                                          result.stderr),
+          f"--summary torn.csv: {result.stdout}{result.stderr}")
+    # A spreadsheet's byte-order mark.
+    table(args, "bom.csv", text="\ufeff" + table_text)
+    result = series(args, ["--summary", "bom.csv"], program="")
+    check(result.returncode == 0 and not result.stderr and
+          result.stdout.splitlines()[1].split()[0] == "2",
+          f"--summary bom.csv: {result.stdout}{result.stderr}")
+    # No file or pipe: refused at once, never read.
+    os.mkdir(os.path.join(args.scratch, "folder"))
+    for path, kind in (("/dev/zero", "a device"), ("folder", "a folder")):
+        if not os.path.exists(path if path.startswith("/") else
+                              os.path.join(args.scratch, path)):
+            continue
+        result = series(args, ["--summary", "g.csv", path], program="")
+        check(result.returncode == 1 and not result.stdout and
+              f"cannot read {path}: it is {kind}, not a table's file or a pipe" in
+              result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
 
 
 CASES = {

@@ -53,6 +53,7 @@ int write_chart(const std::string& path, const TablesRead& read,
 int print_summary(const std::vector<std::string>& files, bool markdown,
                   const std::optional<std::string>& chart) {
   std::string error;
+  if (chart && !is_apart_from_inputs(*chart, files, error)) return fail(error);
   const auto read = read_tables(files, nullptr, error);
   if (!read) return fail(error);
   const std::vector<MachineSummary>& machines = read->machines;
