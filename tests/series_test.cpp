@@ -779,6 +779,8 @@ TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
            // mount, and a service of its own systemd, the tightest.
            {"cgroup-v1-container", "50000 50000", 1.0},
            {"cgroup-v1-host", "none", std::nullopt},  // a quota of -1
+           // v2 likewise: a container's systemd's service.
+           {"cgroup-v2-container", "50000 100000", 0.5},
        }) {
     const CpuLimit limit = cpu_limit(machine(c.machine));
     EXPECT_EQ(limit.text, c.text) << c.machine;
