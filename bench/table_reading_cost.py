@@ -4,7 +4,7 @@ memory and its time per million records, for tables of distinct runs (and,
 with --copies, of the same runs read several times).
 
 Each table is generated in this version's columns: RECORDS distinct runs
-of 10 machines, about 330 bytes a record, as series of 5 runs each; with
+of 10 machines, about 283 bytes a record, as series of 5 runs each; with
 --copies K the same table is given K times, so K x RECORDS records are
 read, of which RECORDS are distinct. Each program's summary is timed with
 /usr/bin/time -v (GNU time), which gives the peak resident set size.

@@ -286,10 +286,10 @@ def table(args, name, records=None, text=None):
 
 def case_tables(args):
     """Tables outlive versions: --csv appends to a table whose last record
-    has no line break, with blank lines or LF line ends, or of a later
-    version (in its columns), and refuses one that lacks a column of ours
-    before any run; --summary reads 1.0.0's table (the fixture) and this
-    version's, mixed, and refuses foreign, headerless and empty ones."""
+    has no line break, with blank lines or LF line ends, and to one of a
+    later or an earlier version under this version's header, written
+    first; --summary reads 1.0.0's table (the fixture) and this version's,
+    mixed, and refuses foreign, headerless and empty ones."""
     core, _ = a_core()
     one_run = ["--runs", "1", "--core", str(core), "--out"]
     result = series(args, ["--runs", "2", "--core", str(core), "--out", "ours",
@@ -1200,7 +1200,7 @@ def check_table_defects(args, table_text):
           f"--summary bom.csv: {result.stdout}{result.stderr}")
     # No file or pipe: refused at once, never read.
     os.mkdir(os.path.join(args.scratch, "folder"))
-    for path, kind in (("/dev/zero", "a device"), ("folder", "a folder")):
+    for path, kind in (("folder", "a folder"), ("/dev/zero", "a device")):
         if not os.path.exists(path if path.startswith("/") else
                               os.path.join(args.scratch, path)):
             continue

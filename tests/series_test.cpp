@@ -467,14 +467,26 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        header + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n" + run_text("10"),
        {10},
        8,
-       {"t1.csv:6: 1 fields",
+       {"t1.csv:6: 1 field, not the 17",
         "trigbench-series: t1.csv: 3 more records"
         " skipped\n"}},
+      // Counts of any size printed whole.
+      {"a million lines of a log",
+       header +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 1000006; ++i) lines += "a\n";
+             return lines;
+           }() +
+           run_text("10"),
+       {10},
+       1000006,
+       {"trigbench-series: t1.csv: 1000001 more records skipped\n"}},
       {"a record too long to be one",
        header + std::string(kLongestRecord + 1, 'x') + "\r\n" + run_text("10"),
        {10},
        1,
-       {"t1.csv:2: a record longer than 1048576 bytes; skipped"}},
+       {"t1.csv:2: a record longer than 65536 bytes; skipped"}},
   };
   for (const Case& c : cases) {
     const Reading reading = read_texts({c.text});

@@ -16,9 +16,10 @@ using CsvRow = std::vector<std::string>;
 // quotes doubled) where it holds a comma, a quote, CR or LF, ended by CR LF.
 std::string csv_record(const CsvRow& fields);
 
-// A record longer than this is no record of a table: it is skipped unread,
-// so that no text, however long its lines, fills the memory.
-inline constexpr std::size_t kLongestRecord = 1 << 20;
+// A record longer than this (some 200 times a run's) is no record of a
+// table: it is skipped unread, so that no text, however long its lines,
+// fills the memory.
+inline constexpr std::size_t kLongestRecord = 1 << 16;
 
 // The records of a stream, one at a time, whose records end with CR LF or
 // LF (the last one may have neither); quoted fields may hold line breaks.

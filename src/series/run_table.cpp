@@ -167,7 +167,8 @@ std::optional<std::uint64_t> whole_number(const std::string& text) {
 std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
                                      std::string& why) {
   if (record.size() != header.size()) {
-    why = std::to_string(record.size()) + " fields, not the " +
+    why = std::to_string(record.size()) +
+          (record.size() == 1 ? " field, not the " : " fields, not the ") +
           std::to_string(header.size()) + " its header names";
     return std::nullopt;
   }
