@@ -1201,8 +1201,7 @@ def check_table_defects(args, table_text):
     # No file or pipe: refused at once, never read.
     os.mkdir(os.path.join(args.scratch, "folder"))
     for path, kind in (("folder", "a folder"), ("/dev/zero", "a device")):
-        if not os.path.exists(path if path.startswith("/") else
-                              os.path.join(args.scratch, path)):
+        if path.startswith("/") and (args.windows or not os.path.exists(path)):
             continue
         result = series(args, ["--summary", "g.csv", path], program="")
         check(result.returncode == 1 and not result.stdout and
