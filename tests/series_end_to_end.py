@@ -978,21 +978,37 @@ def os_release_name():
 
 
 def cgroup_cpu_max():
-    """This process's tightest cgroup v2 cpu.max, "none" or "unknown"."""
+    """This process's tightest CPU limit: cgroup v1's quota and period where
+    a v1 hierarchy has the cpu controller, else v2's cpu.max; "none" or
+    "unknown"."""
     with open("/proc/self/cgroup") as f:
-        groups = [line[3:].strip() for line in f if line.startswith("0::")]
-    if not groups or not os.path.exists("/sys/fs/cgroup/cgroup.controllers"):
-        return "unknown"
-    tightest, text = None, "none"
-    parts = [part for part in groups[0].split("/") if part]
-    for depth in range(len(parts), -1, -1):
-        path = os.path.join("/sys/fs/cgroup", *parts[:depth], "cpu.max")
-        if os.path.exists(path):
-            with open(path) as f:
-                quota, period = f.read().split()
-            if quota != "max" and (tightest is None or int(quota) / int(period) < tightest):
-                tightest, text = int(quota) / int(period), f"{quota} {period}"
-    return text
+        lines = [line.rstrip("\n").split(":", 2) for line in f]
+    with open("/proc/self/mountinfo") as f:
+        mounts = [line.split() for line in f]
+    v1 = [path for _, names, path in lines if "cpu" in names.split(",")]
+    v2 = [path for number, names, path in lines if (number, names) == ("0", "")]
+    for groups, kind, limit in ((v1, "cgroup", ("cpu.cfs_quota_us", "cpu.cfs_period_us")),
+                                (v2, "cgroup2", ("cpu.max",))):
+        found = [(m[3], m[4]) for m in mounts if m[m.index("-") + 1] == kind and
+                 (kind == "cgroup2" or "cpu" in m[m.index("-") + 3].split(","))]
+        if not groups or not found:
+            continue
+        top, point = found[0]
+        below = groups[0][len(top.rstrip("/")):].strip("/").split("/")
+        tightest, text = None, "none"
+        for depth in range(len(below), -1, -1):
+            folder = os.path.join(point, *below[:depth])
+            words = []
+            for name in limit:
+                if os.path.exists(os.path.join(folder, name)):
+                    with open(os.path.join(folder, name)) as f:
+                        words += f.read().split()
+            if len(words) == 2 and words[0] not in ("max", "-1"):
+                cores = int(words[0]) / int(words[1])
+                if tightest is None or cores < tightest:
+                    tightest, text = cores, " ".join(words)
+        return text
+    return "unknown"
 
 
 def case_facts(args):

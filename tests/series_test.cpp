@@ -783,7 +783,16 @@ TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
            {"big-little", "150000 100000", 1.5},  // a container's own
            {"hybrid", "50000 100000", 0.5},       // the parent's, the tightest
            {"favoured", "none", std::nullopt},    // "max" all the way up
-           {"s390x", "unknown", std::nullopt},    // cgroup v1
+           {"s390x", "unknown", std::nullopt},    // no cgroup mounted
+           // v1, on a host in hybrid mode: the pod's, the tightest, and not
+           // cpuset's or v2's hierarchy.
+           {"cgroup-v1-pod", "50000 100000", 0.5},
+           // A container shown its own cgroup only, at the hierarchy's
+           // mount, and a service of its own systemd, the tightest.
+           {"cgroup-v1-container", "50000 50000", 1.0},
+           {"cgroup-v1-host", "none", std::nullopt},  // a quota of -1
+           // v2 likewise: a container's systemd's service.
+           {"cgroup-v2-container", "50000 100000", 0.5},
        }) {
     const CpuLimit limit = cpu_limit(machine(c.machine));
     EXPECT_EQ(limit.text, c.text) << c.machine;
