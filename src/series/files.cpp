@@ -66,16 +66,18 @@ bool write_file(const std::string& path, const std::string& text, bool append,
   return static_cast<bool>(out);
 }
 
-bool flushed_stdout() {
+bool flushed(std::ostream& out, const char* name) {
   // A stream that failed already, on a write of a buffer filled before
   // this flush, keeps the reason that write left.
-  if (std::cout) errno = 0;
-  std::cout.flush();
-  if (std::cout) return true;
-  std::cerr << "trigbench-series: cannot write to standard output: "
+  if (out) errno = 0;
+  out.flush();
+  if (out) return true;
+  std::cerr << "trigbench-series: cannot write to " << name << ": "
             << reason(errno) << '\n';
   return false;
 }
+
+bool flushed_stdout() { return flushed(std::cout, "standard output"); }
 
 std::string utc_time(const char* format) {
   const std::time_t now = std::time(nullptr);

@@ -2,12 +2,16 @@
 // the system's reason for each failure.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace trigbench::series {
 
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+
+// The name that stands for standard input (--summary) or output (--csv).
+inline constexpr const char* kStandardStream = "-";
 
 // `message` on standard error, after the program's name; kExitFailure.
 int fail(const std::string& message);
@@ -23,8 +27,11 @@ bool read_file(const std::string& path, std::string& text, std::string& error);
 bool write_file(const std::string& path, const std::string& text, bool append,
                 std::string& error);
 
-// Standard output, flushed; false, with a message on standard error, when
-// it cannot be written (a full disk, a closed output).
+// `out`, flushed; false, with a message on standard error naming it as
+// `name` ("standard output"), when it cannot be written (a full disk, a
+// closed output).
+bool flushed(std::ostream& out, const char* name);
+// flushed(std::cout, "standard output").
 bool flushed_stdout();
 
 // The time now in UTC, as strftime's `format` writes it.

@@ -226,8 +226,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
   return options;
 }
 
-std::string usage_text() {
-  return R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
+namespace {
+
+// What --help prints: a text, not code, so that it may be as long as it
+// needs to be.
+constexpr const char* kUsage =
+    R"(Usage: trigbench-series [--runs N] [--core CORE] [--program PATH]
                         [--out DIR] [--csv FILE] [--name NAME]
        trigbench-series --summary [--markdown | --json] FILE...
                         [--baseline NAME] [--chart CHART.svg]
@@ -253,27 +257,28 @@ verdict).
                   the current folder, named for the time (UTC) it starts
   --csv FILE      also append one record per run to FILE (CSV, RFC 4180),
                   with a header record if FILE is new or empty; a table of
-                  another version takes them in its own columns if it has
-                  every column this version writes, and is refused before
-                  the first run if it lacks one
+                  another version takes them under this version's header,
+                  written first. FILE - writes the table to standard
+                  output, and the series' own lines to standard error
   --name NAME     the machine's name in the facts and the table, which
                   --summary groups by; if not given, the host's name. In a
                   container, whose host name is its own, give the machine's
   --summary FILE...
-                  read such CSV files, of any version (each, or several
-                  concatenated into one), and print one row per machine
-                  (its name, processor, architecture and C library): runs,
-                  minimum, median and maximum rate, the median absolute
-                  deviation (MAD), and its median relative to the
-                  baseline's; below, each machine against the baseline:
-                  the ratio, the interval in which the runs put it and its
-                  confidence, and whether it is slower, faster, or these
-                  runs cannot tell the two apart. A median's interval is
-                  the range of its runs (from 9 runs, the k-th slowest to
-                  k-th fastest that keeps 95 %), each run widened by a
-                  second either way of its timed run; it holds the true
-                  median with confidence 1 - 2 * 0.5^N for N runs (75 %
-                  for 3, 93.75 % for 5). One run gives no interval
+                  read such CSV files of any version ("-": standard input)
+                  and print one row per machine (its name, processor,
+                  architecture and C library): runs, minimum, median and
+                  maximum rate, the median absolute deviation (MAD) and
+                  its median relative to the baseline's, a run read twice
+                  counted once, lines of no run skipped; below, each
+                  machine against the baseline: the ratio, the interval in
+                  which the runs put it and its confidence, and whether it
+                  is slower, faster, or these runs cannot tell the two
+                  apart. A median's interval is the range of its runs
+                  (from 9 runs, the k-th slowest to k-th fastest that
+                  keeps 95 %), each run widened by a second either way of
+                  its timed run; it holds the true median with confidence
+                  1 - 2 * 0.5^N for N runs (75 % for 3, 93.75 % for 5).
+                  One run gives no interval
   --baseline NAME with --summary: compare with the machine NAME (its row
                   as printed, or its name); if not given, the fastest
   --markdown      with --summary: print it as a Markdown table, to paste
@@ -319,6 +324,9 @@ once with exit status 1, as does output that cannot be written.
 --summary ends with status 1 for a table it cannot read or a NAME that
 names no machine or several, and 3 where the regression gate fails.
 )";
-}
+
+}  // namespace
+
+std::string usage_text() { return kUsage; }
 
 }  // namespace trigbench::series

@@ -312,6 +312,11 @@ int print_gate(const Options& options, const TablesRead& read,
 
 int print_summary(const Options& options) {
   std::string error;
+  // A chart that is one of the tables would destroy it: refused before
+  // anything is written.
+  if (options.chart &&
+      !is_apart_from_inputs(*options.chart, options.summary_files, error))
+    return fail(error);
   bool first_record = true;
   if (options.json) {
     std::cout << "{\"format\": \"trigbench-series summary\", "

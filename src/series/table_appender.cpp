@@ -1,8 +1,17 @@
 // trigbench-series: appending a series' records to a table.
 #include "table_appender.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "files.h"
 #include "utf8_path.h"
@@ -12,12 +21,22 @@ namespace trigbench::series {
 namespace fs = std::filesystem;
 
 std::optional<TableAppender> TableAppender::open(const std::string& path,
-                                                 const std::string& version,
+                                                 const std::string&,
                                                  std::string& error) {
   TableAppender appender;
   appender.path_ = path;
+  // Standard output: a table of this series alone, its header first, its
+  // line ends as written (Windows' text mode would put a CR before each).
+  if (path == kStandardStream) {
+#ifdef _WIN32
+    std::cout.flush();
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return appender;
+  }
   std::error_code code;
-  if (fs::status(utf8_path(path), code).type() == fs::file_type::not_found) {
+  const fs::file_status status = fs::status(utf8_path(path), code);
+  if (status.type() == fs::file_type::not_found) {
     if (!write_file(path, "", true, error)) {
       error = "cannot make the table " + path + ": " + error;
       return std::nullopt;
@@ -25,18 +44,24 @@ std::optional<TableAppender> TableAppender::open(const std::string& path,
     appender.made_ = true;
     return appender;
   }
-  std::string text;
-  if (!read_file(path, text, error)) {
-    error = "cannot read the table " + path + ": " + error;
+  if (code || status.type() != fs::file_type::regular) {
+    error = "cannot read the table " + path + ": " +
+            (code ? code.message() : "it is not a regular file");
+    return std::nullopt;
+  }
+  errno = 0;
+  std::ifstream in(utf8_path(path), std::ios::binary);
+  if (!in) {
+    error = "cannot read the table " + path + ": " + reason(errno);
+    return std::nullopt;
+  }
+  auto table = table_for_appending(in, error);
+  if (!table) {
+    error = path + ": " + error;
     return std::nullopt;
   }
   if (!write_file(path, "", true, error)) {
     error = "cannot append to the table " + path + ": " + error;
-    return std::nullopt;
-  }
-  auto table = table_for_appending(text, version, error);
-  if (!table) {
-    error = path + ": " + error;
     return std::nullopt;
   }
   appender.table_ = *table;
@@ -44,19 +69,22 @@ std::optional<TableAppender> TableAppender::open(const std::string& path,
 }
 
 bool TableAppender::append(const RunRecord& record, std::string& error) {
-  // A header for a table still to be started; a line break first for one
-  // whose last record has none, so no two records run together.
-  std::string appended = table_.needs_line_break ? "\r\n" : "";
-  if (table_.header.empty()) {
-    table_.header = run_table_columns();
-    appended += csv_record(table_.header);
-  }
-  appended += csv_record(record_under(table_.header, table_row(record)));
-  if (!write_file(path_, appended, true, error)) {
+  // Before the first record: what closes a torn last record, and this
+  // version's header where the table's last is not it.
+  std::string appended = appending_start(table_);
+  appended += csv_record(table_row(record));
+  if (path_ == kStandardStream) {
+    if (std::cout) errno = 0;
+    std::cout << appended << std::flush;
+    if (!std::cout) {
+      error = "cannot write the table to standard output: " + reason(errno);
+      return false;
+    }
+  } else if (!write_file(path_, appended, true, error)) {
     error = "cannot append to " + path_ + ": " + error;
     return false;
   }
-  table_.needs_line_break = false;
+  table_ = {run_table_columns(), CsvReader::Ending::kLineBreak};
   made_ = false;
   return true;
 }
