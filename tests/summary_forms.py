@@ -190,6 +190,7 @@ def case_json(args):
     check(len(records) == sum(len(r) for r, _ in MACHINES.values()) and
           records[0]["fields"]["machine"] == "fast" and
           records[0]["file"] == args.tables[0] and
+          [r["line"] for r in records[:3]] == [2, 3, 4] and
           records[-1]["fields"]["machine"] == HOSTILE,
           f"records: {records[:1]} ... {len(records)}")
     machines = {m["machine"]: m for m in document["machines"]}
