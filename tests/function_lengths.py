@@ -23,9 +23,7 @@ LIMIT = 60
 # listed, which it may not exceed. An entry goes once its function is
 # within the limit, and the check says so.
 STILL_TOO_LONG = {
-    ("src/series/chart.cpp", "svg_chart"): 206,
     ("src/series/options.cpp", "parse_options"): 114,
-    ("src/series/options.cpp", "usage_text"): 70,  # the text of --help
     ("src/series/platform_posix.cpp", "run_pinned"): 140,
     ("src/series/platform_windows.cpp", "run_pinned"): 114,
 }

@@ -263,14 +263,20 @@ def case_runs(args):
         f.write(read(args, "table.csv", mode="rb") + other.encode())
     # table.csv's runs are all.csv's too: each counted once.
     result = series(args, ["--summary", "all.csv", "table.csv"], program="")
-    lines = result.stdout.splitlines()
+    lines = summary_table(result.stdout)
     check(result.returncode == 0 and len(lines) == 3, f"summary: {result.stdout}{result.stderr}")
     check(result.stderr == "trigbench-series: note: 7 runs read more than once (the same"
           " machine, date_utc, run and report) counted once\n", f"summary: {result.stderr}")
     check(lines[1].split()[:5] == ["7", "70000000", "77034782", "81409090", "2034782"] and
-          lines[2].split()[:6] == ["7", "70000000", "77034782", "81409090", "2034782",
-                                   "other-host,"],
+          lines[2].split()[:5] == ["7", "70000000", "77034782", "81409090", "2034782"] and
+          lines[2].split("  ")[-1].startswith("other-host,"),
           f"summary: {result.stdout}")
+
+
+def summary_table(stdout):
+    """--summary's table: its lines up to the comparison below it."""
+    lines = stdout.splitlines()
+    return lines[:lines.index("")] if "" in lines else lines
 
 
 def table(args, name, records=None, text=None):
@@ -354,24 +360,25 @@ def case_tables(args):
         r[header.index("machine")] = "a|b"
     table(args, "piped.csv", piped)
     result = series(args, ["--summary", "1.0.0.csv", "ours.csv", "later.csv"], program="")
-    lines = result.stdout.splitlines()
+    lines = summary_table(result.stdout)
     check(result.returncode == 0 and len(lines) == 4 and
-          lines[1].split()[:6] == ["2", "77034782", "79221936", "81409090", "2187154",
-                                   "lab-desktop,"] and
-          lines[2].split()[:6] == ["1", "30000000", "30000000", "30000000", "0",
-                                   "old-laptop,"] and
+          lines[1].split()[:5] == ["2", "77034782", "79221936", "81409090", "2187154"] and
+          lines[1].split("  ")[-1].startswith("lab-desktop,") and
+          lines[2].split()[:5] == ["1", "30000000", "30000000", "30000000", "0"] and
+          lines[2].split("  ")[-1].startswith("old-laptop,") and
           lines[3].split()[0] == "3" and "note: 1 run read more than once" in result.stderr,
           f"mixed: {result.stdout}{result.stderr}")
     result = series(args, ["--summary", "--markdown", "1.0.0.csv", "piped.csv"], program="")
     lines = result.stdout.splitlines()
     check(result.returncode == 0 and
-          lines[:2] == ["| machine | runs | minimum | median | maximum | MAD |",
-                        "| --- | ---: | ---: | ---: | ---: | ---: |"] and
-          lines[2].startswith("| lab-desktop, Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz,"
-                              " x86_64, GNU C library 2.36, linked into the program"
+          lines[:2] == ["| machine | runs | minimum | median | maximum | MAD | relative"
+                        " | interval | verdict |",
+                        "| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- | --- |"] and
+          lines[2].startswith("| lab-desktop, Intel(R) Core(TM) i7-8700 CPU \\@ 3.20GHz,"
+                              " x86\\_64, GNU C library 2.36, linked into the program"
                               " (static) | 2 | 77034782 | 79221936 | 81409090 | 2187154 |") and
-          lines[4].startswith("| a\\|b, ") and lines[4].endswith(" | 2 | 81409090 |"
-                                                                 " 81409090 | 81409090 | 0 |"),
+          lines[4].startswith("| a\\|b, ") and " | 2 | 81409090 | 81409090 | 81409090 | 0 |"
+          in lines[4],
           f"markdown: {result.stdout}{result.stderr}")
 
     # Foreign, headerless, empty and missing files.
@@ -1100,7 +1107,7 @@ def case_facts(args):
     with open(os.path.join(args.scratch, "other.csv"), "w", newline="") as f:
         f.write(table.replace("bench box", "other box"))
     result = series(args, ["--summary", "t.csv", "renamed.csv", "other.csv"], program="")
-    lines = result.stdout.splitlines()
+    lines = summary_table(result.stdout)
     check(result.returncode == 0 and len(lines) == 3 and lines[1].split()[0] == "6" and
           lines[1].split("  ")[-1].startswith("bench box, ") and
           lines[2].split("  ")[-1].startswith("other box, "), f"summary: {result.stdout}")

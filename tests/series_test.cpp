@@ -119,7 +119,7 @@ TEST(Statistics, MedianAndMedianAbsoluteDeviation) {
                          {{81409090, 75627272, 76269230, 77034782, 81313043},
                           77034782,
                           1407510}}) {
-    EXPECT_EQ(median(c.values), c.median);
+    EXPECT_EQ(median(c.values).value(), c.median);
     EXPECT_EQ(median_absolute_deviation(c.values), c.deviation) << c.median;
   }
 }
@@ -159,7 +159,7 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
       {{run(50000000, 1), run(900000000, 2)}, true, 1700.0, kAny, 1, 0},
   };
   for (const Case& c : cases) {
-    const SeriesSummary summary = summarise(c.runs);
+    const SeriesVerdict summary = summarise(c.runs);
     SCOPED_TRACE(c.spread_percent);
     EXPECT_TRUE(summary.has_verdict);
     EXPECT_EQ(summary.within_precision, c.within);
@@ -175,10 +175,10 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
     EXPECT_EQ(summary.within_precision,
               summary.pair_spread_percent < summary.explained_percent);
   }
-  const SeriesSummary summary =
+  const SeriesVerdict summary =
       summarise({run(3, 10), run(1, 10), run(2, 10), run(4, 10)});
   EXPECT_EQ(summary.minimum, 1u);
-  EXPECT_EQ(summary.median, 2.5);
+  EXPECT_EQ(summary.median.value(), 2.5);
   EXPECT_EQ(summary.maximum, 4u);
   EXPECT_EQ(summary.median_absolute_deviation, 1.0);
   EXPECT_NEAR(summary.spread_percent, 300.0, 0.001);

@@ -40,8 +40,7 @@ int run_program(int argc, char** argv) {
                    " (" TRIGBENCH_DOWNLOAD_KIND ")\n";
       return flushed_stdout() ? 0 : kExitFailure;
     case Options::Action::kSummary:
-      return print_summary(options->summary_files, options->markdown,
-                           options->chart);
+      return print_summary(*options);
     case Options::Action::kSeries:
       break;
   }

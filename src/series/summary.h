@@ -1,15 +1,14 @@
-// trigbench-series --summary: the runs of tables, by machine.
+// trigbench-series --summary: the runs of tables, by machine, each against
+// a baseline machine.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
+#include "options.h"
 
 namespace trigbench::series {
 
-// Prints the summary of the tables `files` by machine, as a table or as
-// Markdown, and writes the chart to `chart` where given. The exit status.
-int print_summary(const std::vector<std::string>& files, bool markdown,
-                  const std::optional<std::string>& chart);
+// Prints the summary of the tables options.summary_files by machine, as a
+// table, Markdown or JSON, and writes the chart to options.chart where
+// given. The exit status: kExitBelowGate where the regression gate fails.
+int print_summary(const Options& options);
 
 }  // namespace trigbench::series
