@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""What a user of trigbench-series sees where the test machine alone cannot
+show it: the facts of the pinned core on a machine whose cores differ, the
+note on a container's name, and output that fails after some lines.
+
+The machine is made in a mount namespace of the series' own: a root of
+this machine's folders (bound, not copied), with a copy of another
+machine's /proc/cpuinfo and /sys/devices from series_machines/ bound over
+this one's, and with or without the files that mark a container. The
+helpers and the stand-in are series_end_to_end.py's.
+
+Usage: series_seen.py (the arguments of series_end_to_end.py) CASE
+"""
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import termios
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import series_end_to_end as e2e  # noqa: E402
+
+from series_end_to_end import FAST, Failure, check, log, read, series  # noqa: E402
+
+MACHINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "series_machines")
+
+# The processor of each core of the copies in series_machines/, as their
+# /proc/cpuinfo and /sys/devices say it (written out here, not read).
+ALDER_LAKE = "12th Gen Intel(R) Core(TM) i5-1235U"
+PROCESSORS = {
+    "big-little": ["CPU implementer 0x41, part 0xd05"] * 4 +
+                  ["CPU implementer 0x41, part 0xd0b"] * 4,
+    "hybrid": [ALDER_LAKE + ", performance core"] * 4 +
+              [ALDER_LAKE + ", efficiency core"] * 8,
+}
+
+# Makes the root $1 (a folder), with the files $2 (space-separated, under
+# the root) that mark a container and, where $3 names a copy in
+# series_machines/, that machine's cpuinfo and /sys/devices; then runs the
+# rest of the arguments in folder $4 of it. /run is an empty folder of its
+# own, so no marker of this machine's shows.
+NEW_ROOT = r'''
+set -eu
+root=$1 markers=$2 machine=$3 folder=$4
+shift 4
+mount -t tmpfs seen "$root"
+for entry in /* /.[!.]*; do
+  name=${entry#/}
+  case $name in run | .dockerenv) continue ;; esac
+  if [ -L "$entry" ]; then cp -P "$entry" "$root/$name"
+  elif [ -d "$entry" ]; then mkdir "$root/$name" && mount --rbind "$entry" "$root/$name"
+  fi
+done
+mkdir "$root/run"
+for marker in $markers; do touch "$root/$marker"; done
+if [ -n "$machine" ]; then
+  mount --bind "$machine/proc/cpuinfo" "$root/proc/cpuinfo"
+  mount --bind "$machine/sys/devices" "$root/sys/devices"
+fi
+exec chroot "$root" sh -c 'cd "$1" && shift && exec "$@"' - "$folder" "$@"
+'''
+
+
+def namespace_ways():
+    unshare = shutil.which("unshare")
+    if not unshare or not shutil.which("chroot"):
+        return []
+    way = [unshare, "--mount", "--propagation", "private"]
+    return [way] if os.geteuid() == 0 else [way + ["--map-root-user"]]
+
+
+def in_root(args, markers=(), machine=None):
+    """The prefix that runs the series in a root of this machine's folders
+    with `markers` and `machine`'s files; None where none can be made."""
+    if args.windows or args.emulator:
+        return None
+    ways = namespace_ways()
+    if not ways:
+        return None
+    root = os.path.join(args.scratch, "root")
+    os.makedirs(root, exist_ok=True)
+    prefix = [*ways[0], "sh", "-c", NEW_ROOT, "-", root, " ".join(markers),
+              os.path.join(MACHINES, machine) if machine else "", args.scratch]
+    probe = subprocess.run(prefix + ["true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        args.refusal = probe.stderr.strip()
+        return None
+    return prefix
+
+
+def facts_of(args, folder, run=1):
+    return dict(line.split(": ", 1)
+                for line in read(args, folder, f"run-{run}.facts").splitlines())
+
+
+def case_pinned_facts(args):
+    """On machines whose cores differ (ARM big.LITTLE, an Intel hybrid), the
+    processor in a run's facts is the pinned core's, and with no --core the
+    series takes the fastest kind's highest-numbered core."""
+    cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    seen_apart = False
+    for machine, processors in PROCESSORS.items():
+        prefix = in_root(args, machine=machine)
+        if prefix is None:
+            return ("skipped: no mount namespace and chroot for a copy of another machine's "
+                    "files here: " + getattr(args, "refusal", "Linux's unshare is needed"))
+        # The lowest and the highest core the series may use that the machine has.
+        usable = [c for c in cores if c < len(processors)]
+        for core in sorted({usable[0], usable[-1]} if usable else ()):
+            folder = f"{machine}-{core}"
+            result = series(args, ["--runs", "1", "--core", str(core), "--out", folder,
+                                   "--name", "box"], [FAST], prefix=prefix)
+            check(result.returncode == 0, f"{folder}: {result.returncode} {result.stderr}")
+            processor = facts_of(args, folder)["processor"]
+            check(processor == processors[core],
+                  f"{machine}, pinned to core {core}: processor {processor!r}, "
+                  f"not {processors[core]!r}")
+            seen_apart |= processors[core] != processors[0]
+    # The default core, from big-little's cpu_capacity: 414 for cores 0-3,
+    # 1024 for 4-7.
+    if cores and cores[-1] < 8:
+        big = [c for c in cores if c >= 4]
+        expected = (big or cores)[-1]
+        e2e.forget_runs(args)
+        result = series(args, ["--runs", "1", "--out", "default", "--name", "box"], [FAST],
+                        prefix=in_root(args, machine="big-little"))
+        check(result.returncode == 0 and f"pinned to core {expected};" in result.stdout and
+              log(args)[-1]["cores"] == str(expected),
+              f"default core: {result.stdout}{result.stderr} {log(args)}")
+    if not seen_apart:
+        return ("skipped: no usable core here is another kind than core 0 in "
+                f"{', '.join(PROCESSORS)} (cores {cores})")
+    return None
+
+
+def case_container_note(args):
+    """Without --name, in a container seen by any one of its signs (Docker's
+    /.dockerenv, Podman's /run/.containerenv, Kubernetes' variable), the
+    series notes that the host's name is the container's own; outside one,
+    or with --name, it does not."""
+    rows = [
+        ("docker", [".dockerenv"], "", [], True),
+        ("podman", ["run/.containerenv"], "", [], True),
+        ("kubernetes", [], "10.96.0.1", [], True),
+        ("none", [], "", [], False),
+        ("named", [".dockerenv"], "", ["--name", "box"], False),
+    ]
+    core, _ = e2e.a_core()
+    for name, markers, kubernetes, argv, noted in rows:
+        prefix = in_root(args, markers)
+        if prefix is None:
+            return ("skipped: no mount namespace and chroot for a root with or without "
+                    "a container's files here: " + getattr(args, "refusal", "no unshare"))
+        result = series(args, ["--runs", "1", "--core", str(core), "--out", name, *argv],
+                        [FAST], prefix=prefix, env={"KUBERNETES_SERVICE_HOST": kubernetes})
+        check(result.returncode == 0, f"{name}: {result.returncode} {result.stderr}")
+        said = "note: this runs in a container" in result.stderr and "--name" in result.stderr
+        check(said == noted, f"{name}: {'no ' if noted else ''}note: {result.stderr!r}")
+    return None
+
+
+def ignoring_sigpipe():
+    e2e.as_from_a_terminal()
+    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+
+def failing_after(args, argv, script, lines):
+    """The series' status, standard error and the stand-in's starts when its
+    standard output, a pipe, takes its first `lines` lines and then loses
+    its reader. The pipe holds one page, filled so that those lines fill it
+    exactly: the next write waits for room until the reader has gone."""
+    reader, writer = os.pipe()
+    try:
+        fcntl.fcntl(writer, 1031, 4096)  # F_SETPIPE_SZ
+        room = 4096 - len("".join(line + "\n" for line in lines).encode())
+        os.write(writer, b"x" * room)
+        process = series(args, argv, script, stdout=writer, stderr=subprocess.PIPE,
+                         preexec_fn=ignoring_sigpipe)
+        os.close(writer)
+        writer = None
+
+        def full():
+            waiting = bytearray(4)
+            fcntl.ioctl(reader, termios.FIONREAD, waiting)
+            return int.from_bytes(waiting, sys.byteorder) == 4096
+        e2e.wait_for(full, f"wrote {len(lines)} lines", process)
+        os.close(reader)
+        reader = None
+        _, errors = process.communicate(timeout=e2e.RUN_TIMEOUT_S)
+        return process.returncode, errors.decode(), log(args)
+    finally:
+        for end in (reader, writer):
+            if end is not None:
+                os.close(end)
+
+
+def case_stdout_lines(args):
+    """Standard output that fails after the first line, on a run's line, or
+    on the summary: a message with the system's reason and exit status 1,
+    and no run started after it; the complete runs' reports kept."""
+    if args.windows:
+        return "skipped: a pipe's size and SIGPIPE are POSIX's"
+    core, _ = e2e.a_core()
+    argv = ["--runs", "2", "--core", str(core)]
+    script = [FAST, FAST]
+    shown = series(args, argv + ["--out", "whole"], script)
+    check(shown.returncode == 0, f"{shown.returncode} {shown.stderr}")
+    lines = shown.stdout.splitlines()
+    # What fails, the lines written before it, the runs started. The first
+    # line's failure is series.paths' (standard output on /dev/full).
+    rows = [("run 1's line", 1, 1), ("run 2's line", 2, 2), ("the summary", 3, 2)]
+    for what, kept, started in rows:
+        e2e.forget_runs(args)
+        folder = f"fails{kept}"  # as long as "whole"
+        written = [line.replace("whole", folder) for line in lines[:kept]]
+        status, errors, starts = failing_after(args, argv + ["--out", folder], script,
+                                               written)
+        check(status == 1 and "trigbench-series: cannot write to standard output: Broken pipe"
+              in errors, f"{what}: status {status}: {errors!r}")
+        check(len(starts) == started, f"{what}: {len(starts)} runs started, not {started}")
+        check(os.path.exists(os.path.join(args.scratch, folder, f"run-{started}.txt")),
+              f"{what}: run {started}'s report not kept: {os.listdir(args.scratch)}")
+    return None
+
+
+CASES = {
+    "pinned-facts": case_pinned_facts,
+    "container-note": case_container_note,
+    "stdout-lines": case_stdout_lines,
+}
+
+
+def main():
+    e2e.CASES.clear()
+    e2e.CASES.update(CASES)
+    return e2e.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
