@@ -197,9 +197,9 @@ def failing_after(args, argv, script, lines):
 
 
 def case_stdout_lines(args):
-    """Standard output that fails after the first line, on a run's line, or
-    on the summary: a message with the system's reason and exit status 1,
-    and no run started after it; the complete runs' reports kept."""
+    """Standard output that fails on the first line, on a run's line, or on
+    the summary: a message with the system's reason and exit status 1 at
+    once, no run started after it; the complete runs' reports kept."""
     if args.windows:
         return "skipped: a pipe's size and SIGPIPE are POSIX's"
     core, _ = e2e.a_core()
@@ -208,9 +208,9 @@ def case_stdout_lines(args):
     shown = series(args, argv + ["--out", "whole"], script)
     check(shown.returncode == 0, f"{shown.returncode} {shown.stderr}")
     lines = shown.stdout.splitlines()
-    # What fails, the lines written before it, the runs started. The first
-    # line's failure is series.paths' (standard output on /dev/full).
-    rows = [("run 1's line", 1, 1), ("run 2's line", 2, 2), ("the summary", 3, 2)]
+    # What fails, the lines written before it, the runs started.
+    rows = [("the first line", 0, 0), ("run 1's line", 1, 1), ("run 2's line", 2, 2),
+            ("the summary", 3, 2)]
     for what, kept, started in rows:
         e2e.forget_runs(args)
         folder = f"fails{kept}"  # as long as "whole"
@@ -220,8 +220,10 @@ def case_stdout_lines(args):
         check(status == 1 and "trigbench-series: cannot write to standard output: Broken pipe"
               in errors, f"{what}: status {status}: {errors!r}")
         check(len(starts) == started, f"{what}: {len(starts)} runs started, not {started}")
-        check(os.path.exists(os.path.join(args.scratch, folder, f"run-{started}.txt")),
-              f"{what}: run {started}'s report not kept: {os.listdir(args.scratch)}")
+        # The complete runs kept; a folder made for no run removed.
+        check(os.path.exists(os.path.join(args.scratch, folder, f"run-{started}.txt")) if
+              started else not os.path.exists(os.path.join(args.scratch, folder)),
+              f"{what}: {os.listdir(args.scratch)}")
     return None
 
 
