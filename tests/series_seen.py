@@ -227,10 +227,83 @@ def case_stdout_lines(args):
     return None
 
 
+def case_said(args):
+    """What the series says: the cores it may use, as ranges; how many
+    complete runs an interrupt kept; and on a terminal, the local time the
+    series should end at."""
+    import pty
+    import re
+    import time
+    core, _ = e2e.a_core()
+    if not args.windows:
+        usable = set(os.sched_getaffinity(0))
+        for cores, text in [({0, 1, 2, 4, 6, 7}, "0-2,4,6-7"), ({1, 3}, "1,3"),
+                            ({5}, "5"), ({0, 1}, "0-1")]:
+            if not cores <= usable:
+                continue
+            result = series(args, ["--core", "100000"], [FAST],
+                            preexec_fn=lambda chosen=cores: os.sched_setaffinity(0, chosen),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            _, errors = result.communicate(timeout=e2e.RUN_TIMEOUT_S)
+            check(result.returncode == 1 and errors.endswith(f"may use: {text}\n"),
+                  f"cores {sorted(cores)}: {errors!r}")
+
+    for kept, said in [(1, "the complete run kept in"), (2, "the 2 complete runs kept in")]:
+        e2e.forget_runs(args)
+        folder = f"kept-{kept}"
+        process = series(args, ["--runs", "3", "--core", str(core), "--out", folder],
+                         [FAST] * kept + ["hang"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, background=True)
+        try:
+            partial = os.path.join(args.scratch, folder, f"run-{kept + 1}.txt.partial")
+            e2e.wait_for(lambda: (len(log(args)) == kept + 1 and os.path.exists(partial)
+                                  and "Testing" in read(args, partial)),
+                         f"run {kept + 1} got under way", process)
+            process.send_signal(signal.SIGINT)
+            _, errors = process.communicate(timeout=20)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        check(f"{said} {folder}" in errors, f"{kept} kept: {errors!r}")
+
+    if args.windows:
+        return None
+    # Two runs of 4 s or more: during the second, the end, estimated from
+    # the first, at a local time within a minute of now plus what is left.
+    main, secondary = pty.openpty()
+    process = series(args, ["--runs", "2", "--core", str(core), "--out", "clock", "--name",
+                            "box"], [FAST + " 2"] * 2, background=True, stdin=secondary,
+                     stdout=secondary, stderr=secondary)
+    os.close(secondary)
+    output, ends = b"", []
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+        now = time.time()
+        for left, hours, minutes in re.findall(rb"ends in about (\d+) s, at (\d\d):(\d\d)",
+                                               chunk):
+            ends.append((now + int(left), int(hours), int(minutes)))
+    os.close(main)
+    check(process.wait(timeout=e2e.RUN_TIMEOUT_S) == 0, f"status {process.returncode}")
+    check(ends, f"no end shown: {output!r}")
+    for expected, hours, minutes in ends:
+        near = {time.strftime("%H:%M", time.localtime(expected + shift)) for shift in (-60, 0, 60)}
+        check(f"{hours:02}:{minutes:02}" in near,
+              f"the series ends at {hours:02}:{minutes:02}, not near {sorted(near)}")
+    return None
+
+
 CASES = {
     "pinned-facts": case_pinned_facts,
     "container-note": case_container_note,
     "stdout-lines": case_stdout_lines,
+    "said": case_said,
 }
 
 

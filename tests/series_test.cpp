@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -754,6 +755,41 @@ TEST(Options, WhatEachCommandLineDoes) {
     for (const std::string& argument : c.arguments) line += ' ' + argument;
     EXPECT_EQ(outcome(c.arguments), c.outcome) << "trigbench-series" << line;
   }
+}
+
+TEST(Options, HelpSaysWhatTheCommandLineTakes) {
+  const std::string help = usage_text();
+  // Every option --help names is one the command line knows...
+  std::regex option_pattern("--[a-z]+");
+  for (auto at = std::sregex_iterator(help.begin(), help.end(), option_pattern);
+       at != std::sregex_iterator(); ++at) {
+    std::string error;
+    parse_options({at->str(), "x"}, error);
+    EXPECT_NE(error, "unknown option " + at->str());
+  }
+  // ... and every option it knows is in --help.
+  for (const char* option :
+       {"--runs", "--core", "--program", "--out", "--csv", "--name",
+        "--summary", "--markdown", "--chart", "--help", "--version"}) {
+    EXPECT_TRUE(
+        std::regex_search(help, std::regex(std::string(option) + "\\b")))
+        << option;
+  }
+  // The runs --help gives are those taken: the most, and one more refused;
+  // the default.
+  std::smatch runs;
+  ASSERT_TRUE(std::regex_search(
+      help, runs,
+      std::regex(
+          R"(--runs N +how many runs \(1 to ([0-9]+); ([0-9]+) if not)")));
+  std::string error;
+  const auto most = parse_options({"--runs", runs[1]}, error);
+  ASSERT_TRUE(most) << error;
+  EXPECT_EQ(std::to_string(most->runs), runs[1].str());
+  EXPECT_FALSE(
+      parse_options({"--runs", std::to_string(std::stoi(runs[1]) + 1)}, error));
+  EXPECT_FALSE(parse_options({"--runs", "0"}, error));
+  EXPECT_EQ(std::to_string(parse_options({}, error)->runs), runs[2].str());
 }
 
 }  // namespace
