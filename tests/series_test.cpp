@@ -554,6 +554,9 @@ TEST(MachineFacts, OperatingSystem) {
             "Debian GNU/Linux 12 (bookworm)");
   EXPECT_EQ(operating_system(machine("hybrid")), "Ubuntu 24.04.1 LTS");
   EXPECT_EQ(operating_system(machine("s390x")), "unknown");
+  // /etc's, which the administrator may change, before the system's own.
+  EXPECT_EQ(operating_system(machine("favoured")),
+            "Fedora Linux 41 (Workstation Edition)");
 }
 
 TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
