@@ -299,11 +299,36 @@ def case_said(args):
     return None
 
 
+def case_kept(args):
+    """A series that stops before its first complete run removes what it
+    made for nothing, but never what the user had: an empty table or an
+    empty report folder given to it stays."""
+    core, _ = e2e.a_core()
+    os.mkdir(os.path.join(args.scratch, "full"))
+    e2e.table(args, os.path.join("full", "x"), text="x")
+    os.mkdir(os.path.join(args.scratch, "empty"))
+    e2e.table(args, "mine.csv", text="")
+    missing = e2e.windows_path(args, os.path.join(args.scratch, "absent"))
+    for argv, message in [
+            (["--csv", "mine.csv", "--out", "full"], "not an empty folder"),
+            (["--csv", "mine.csv", "--out", "empty", "--program", missing], "cannot start"),
+            (["--csv", "made.csv", "--out", "made", "--program", missing], "cannot start")]:
+        result = series(args, ["--core", str(core), *argv], [FAST],
+                        **({"program": ""} if "--program" in argv else {}))
+        check(result.returncode == 1 and message in result.stderr,
+              f"{argv}: {result.returncode} {result.stderr}")
+    left = sorted(os.listdir(args.scratch))
+    check("mine.csv" in left and "empty" in left and "made.csv" not in left and
+          "made" not in left, f"{left}")
+    return None
+
+
 CASES = {
     "pinned-facts": case_pinned_facts,
     "container-note": case_container_note,
     "stdout-lines": case_stdout_lines,
     "said": case_said,
+    "kept": case_kept,
 }
 
 
