@@ -13,16 +13,19 @@ Usage: series_seen.py (the arguments of series_end_to_end.py) CASE
 """
 import fcntl
 import os
+import pty
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import termios
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import series_end_to_end as e2e  # noqa: E402
 
-from series_end_to_end import FAST, Failure, check, log, read, series  # noqa: E402
+from series_end_to_end import FAST, check, log, read, series  # noqa: E402
 
 MACHINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "series_machines")
 
@@ -34,6 +37,10 @@ PROCESSORS = {
                   ["CPU implementer 0x41, part 0xd0b"] * 4,
     "hybrid": [ALDER_LAKE + ", performance core"] * 4 +
               [ALDER_LAKE + ", efficiency core"] * 8,
+    # Made up of big-little's two kinds, every other core another: on a
+    # machine of two cores, core 1 is not core 0's kind.
+    "alternating": ["CPU implementer 0x41, part 0xd05",
+                    "CPU implementer 0x41, part 0xd0b"] * 4,
 }
 
 # Makes the root $1 (a folder), with the files $2 (space-separated, under
@@ -57,7 +64,9 @@ mkdir "$root/run"
 for marker in $markers; do touch "$root/$marker"; done
 if [ -n "$machine" ]; then
   mount --bind "$machine/proc/cpuinfo" "$root/proc/cpuinfo"
-  mount --bind "$machine/sys/devices" "$root/sys/devices"
+  if [ -d "$machine/sys/devices" ]; then
+    mount --bind "$machine/sys/devices" "$root/sys/devices"
+  fi
 fi
 exec chroot "$root" sh -c 'cd "$1" && shift && exec "$@"' - "$folder" "$@"
 '''
@@ -96,9 +105,10 @@ def facts_of(args, folder, run=1):
 
 
 def case_pinned_facts(args):
-    """On machines whose cores differ (ARM big.LITTLE, an Intel hybrid), the
-    processor in a run's facts is the pinned core's, and with no --core the
-    series takes the fastest kind's highest-numbered core."""
+    """On machines whose cores differ (ARM big.LITTLE, an Intel hybrid, one
+    whose cores alternate between two kinds), the processor in a run's facts
+    is the pinned core's, and with no --core the series takes the fastest
+    kind's highest-numbered core."""
     cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
     seen_apart = False
     for machine, processors in PROCESSORS.items():
@@ -231,9 +241,6 @@ def case_said(args):
     """What the series says: the cores it may use, as ranges; how many
     complete runs an interrupt kept; and on a terminal, the local time the
     series should end at."""
-    import pty
-    import re
-    import time
     core, _ = e2e.a_core()
     if not args.windows:
         usable = set(os.sched_getaffinity(0))

@@ -515,6 +515,8 @@ TEST(MachineFacts, ProcessorOfThePinnedCore) {
            // big.LITTLE: the little cores' part, then the big ones'.
            {"big-little", 0, "CPU implementer 0x41, part 0xd05"},
            {"big-little", 7, "CPU implementer 0x41, part 0xd0b"},
+           {"alternating", 1, "CPU implementer 0x41, part 0xd0b"},
+           {"alternating", 6, "CPU implementer 0x41, part 0xd05"},
            {"hybrid", 2, alder_lake + ", performance core"},
            {"hybrid", 11, alder_lake + ", efficiency core"},
            {"hybrid", 4, alder_lake + ", efficiency core"},
