@@ -22,6 +22,8 @@ import sys
 import termios
 import time
 
+# Nothing written into the source's folders.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import series_end_to_end as e2e  # noqa: E402
 
