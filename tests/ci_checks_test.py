@@ -4,14 +4,16 @@ and, for each way it could miss a fault, something it must fail. A
 checker that always passes, or that stopped looking at one part, fails
 here rather than in a CI run that never sees the fault.
 
-The checkers: those of .ci/checks (the test log, the build's warnings, a
-static program, an archive's owners, the release folder), .ci/first-lines'
+The checkers: those of .ci/checks (the test log, the build's warnings and
+its compilation database, a static program, an archive's owners, the
+release folder), .ci/first-lines'
 first_lines_match, and .ci/release-figures on a small release and small
 documents made here.
 
 Usage: ci_checks_test.py SOURCE_DIR
 """
 import io
+import json
 import pathlib
 import shutil
 import subprocess
@@ -78,6 +80,24 @@ class Logs(Scratch):
             ("a warning", build + "src/a.cpp:3:7: warning: unused variable 'x' "
              "[-Wunused-variable]\n", False),
         ], lambda text: checked("no_compiler_warning", self.file("log", text)))
+
+
+class Compilations(Scratch):
+    def test_compiled_as_promised(self):
+        def database(*entries):
+            return self.file(f"{len(list(self.scratch.iterdir()))}.json", json.dumps(
+                [{"directory": "/b", "file": f"/s/{name}", "command": f"/usr/bin/c++ {flags}"}
+                 for name, flags in entries]))
+        good = "-O2 -std=c++17 -fno-fast-math -o x.o -c"
+        self.judged([
+            ("as promised", database(("a.cpp", good), ("b.c", "-O2 -c")), True),
+            ("another standard", database(("a.cpp", good), ("b.cpp", good.replace("17", "14"))),
+             False),
+            ("fast math allowed", database(("a.cpp", good.replace(" -fno-fast-math", ""))),
+             False),
+            ("fast math after", database(("a.cpp", good + " -ffast-math")), False),
+            ("no C++ file", database(("b.c", "-O2 -c")), False),
+        ], lambda path: checked("compiled_as_promised", path))
 
 
 class Programs(Scratch):
