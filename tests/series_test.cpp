@@ -20,6 +20,7 @@
 #include "report_reading.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "table_reading.h"
 
 namespace trigbench::series {
 namespace {
@@ -266,11 +267,17 @@ const CsvRow kColumns_1_0_0 = {"date_utc",
                                "timed_seconds",
                                "report"};
 
-// A record under `header`: "-" but in the columns `fields` names.
+// A record under `header`: "-" but in the columns `fields` names, and a
+// run of its own (a number no other record has) unless they name its run.
 CsvRow table_record(
     const CsvRow& header,
     const std::vector<std::pair<std::string, std::string>>& fields) {
+  static int runs = 0;
   CsvRow record(header.size(), "-");
+  const auto run = std::find(header.begin(), header.end(), "run");
+  if (run != header.end())
+    record[static_cast<std::size_t>(run - header.begin())] =
+        std::to_string(++runs);
   for (const auto& [column, value] : fields) {
     const auto at = std::find(header.begin(), header.end(), column);
     if (at != header.end())
@@ -297,35 +304,78 @@ TEST(RunTable, ThisVersionWritesEveryColumnOfTheFirst) {
   EXPECT_FALSE(is_header({"name", "value"}));
 }
 
-TEST(RunTable, SummaryFindsColumnsByNameAcrossVersions) {
+std::string table_text(const std::vector<CsvRow>& records) {
+  std::string text;
+  for (const CsvRow& record : records) text += csv_record(record);
+  return text;
+}
+
+// The tables `texts`, read one after another as read_tables reads files
+// (named t1.csv, t2.csv, ...), with what the reading said.
+struct Reading {
+  std::string error;  // empty where every table was read
+  TablesRead read;
+  std::string messages;
+  std::vector<std::string> records;  // file:line of each record counted
+};
+
+Reading read_texts(const std::vector<std::string>& texts) {
+  Reading reading;
+  std::ostringstream messages;
+  TablesReader reader(
+      [&](const RecordRead& record) {
+        reading.records.push_back(record.file + ":" +
+                                  std::to_string(record.line));
+      },
+      messages);
+  for (std::size_t i = 0; i < texts.size() && reading.error.empty(); ++i) {
+    std::istringstream in(texts[i]);
+    reader.read(in, "t" + std::to_string(i + 1) + ".csv", reading.error);
+  }
+  reading.read = reader.finish();
+  reading.messages = messages.str();
+  return reading;
+}
+
+std::vector<std::uint64_t> all_rates(const TablesRead& read) {
+  std::vector<std::uint64_t> rates;
+  for (const MachineSummary& machine : read.machines)
+    rates.insert(rates.end(), machine.rates.begin(), machine.rates.end());
+  return rates;
+}
+
+TEST(TableReading, ColumnsFoundByNameAcrossVersions) {
   // A later version's header: another order, a machine's name, a column
   // this version does not know.
   CsvRow later = {"machine", "rate", "extra"};
   for (const std::string& column : kColumns_1_0_0)
     if (column != "rate") later.push_back(column);
-  const std::vector<CsvRow> records = {
-      kColumns_1_0_0,
-      table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "10"}}),
-      {""},
-      table_record(kColumns_1_0_0, {{"host", "b"}, {"rate", "7"}}),
-      later,
-      table_record(later, {{"machine", "a"}, {"host", "x"}, {"rate", "30"}}),
-      table_record(later, {{"machine", ""}, {"host", "b"}, {"rate", "8"}}),
-      {""},
-      kColumns_1_0_0,
-      table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "20"}}),
-      {""}};
-  std::string error;
-  const auto machines = summarise_by_machine(records, error);
-  ASSERT_TRUE(machines) << error;
-  ASSERT_EQ(machines->size(), 2u);
-  EXPECT_EQ((*machines)[0].machine, "a, -, -, -");  // not the host's "-"
-  EXPECT_EQ((*machines)[0].rates, (std::vector<std::uint64_t>{10, 30, 20}));
-  EXPECT_EQ((*machines)[1].machine, "b, -, -, -");
-  EXPECT_EQ((*machines)[1].rates, (std::vector<std::uint64_t>{7, 8}));
+  const Reading reading = read_texts({table_text(
+      {kColumns_1_0_0,
+       table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "10"}}),
+       {""},
+       table_record(kColumns_1_0_0, {{"host", "b"}, {"rate", "7"}}),
+       later,
+       table_record(later, {{"machine", "a"}, {"host", "x"}, {"rate", "30"}}),
+       table_record(later, {{"machine", ""}, {"host", "b"}, {"rate", "8"}}),
+       {""},
+       kColumns_1_0_0,
+       table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "20"}}),
+       {""}})});
+  ASSERT_EQ(reading.error, "");
+  EXPECT_EQ(reading.messages, "");
+  const auto& machines = reading.read.machines;
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[0].machine, "a, -, -, -");  // not the host's "-"
+  EXPECT_EQ(machines[0].rates, (std::vector<std::uint64_t>{10, 30, 20}));
+  EXPECT_EQ(machines[1].machine, "b, -, -, -");
+  EXPECT_EQ(machines[1].rates, (std::vector<std::uint64_t>{7, 8}));
+  EXPECT_EQ(reading.records,
+            (std::vector<std::string>{"t1.csv:2", "t1.csv:4", "t1.csv:6",
+                                      "t1.csv:7", "t1.csv:10"}));
 }
 
-TEST(RunTable, WhatMakesAMachineDistinct) {
+TEST(TableReading, WhatMakesAMachineDistinct) {
   const CsvRow& header = kColumns_1_0_0;
   const std::vector<std::pair<std::string, std::string>> base = {
       {"host", "h"},         {"processor", "p"}, {"architecture", "x86_64"},
@@ -339,103 +389,271 @@ TEST(RunTable, WhatMakesAMachineDistinct) {
     fields.emplace_back("rate", "1");
     return table_record(header, fields);
   };
-  std::string error;
   for (const char* column :
        {"host", "processor", "architecture", "c_library"}) {
-    const auto machines = summarise_by_machine(
-        {header, with("", ""), with(column, "other")}, error);
-    ASSERT_TRUE(machines) << error;
-    EXPECT_EQ(machines->size(), 2u) << column;
+    const Reading reading =
+        read_texts({table_text({header, with("", ""), with(column, "other")})});
+    EXPECT_EQ(reading.read.machines.size(), 2u) << column;
   }
   for (const char* column : {"os", "kernel", "core", "program",
                              "trigbench_version", "download_kind"}) {
-    const auto machines = summarise_by_machine(
-        {header, with("", ""), with(column, "other")}, error);
-    ASSERT_TRUE(machines) << error;
-    EXPECT_EQ(machines->size(), 1u) << column;
+    const Reading reading =
+        read_texts({table_text({header, with("", ""), with(column, "other")})});
+    EXPECT_EQ(reading.read.machines.size(), 1u) << column;
+  }
+}
+// A record of a run of 1.0.0's table at `rate`, as the table holds it.
+std::string run_text(
+    const std::string& rate,
+    std::vector<std::pair<std::string, std::string>> fields = {}) {
+  fields.emplace_back("rate", rate);
+  return csv_record(table_record(kColumns_1_0_0, fields));
+}
+
+TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
+  const std::string header = csv_record(kColumns_1_0_0);
+  const std::string complete = header + run_text("10") + run_text("20");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::uint64_t> rates;
+    std::uint64_t skipped;
+    std::vector<std::string> said;  // each in the messages
+  };
+  const std::vector<Case> cases = {
+      {"a pod's log: the series' lines before and between the records",
+       "trigbench-series: 2 runs of trigbench, pinned to core 3; reports in"
+       " x\n" +
+           header + run_text("10") +
+           "run 1 of 2: 10 oper/sec, 5 operations to perform, timed run 22 "
+           "s\n" +
+           run_text("20"),
+       {10, 20},
+       2,
+       {"trigbench-series: t1.csv:1: no header before it names its columns;"
+        " skipped\n",
+        "trigbench-series: t1.csv:4: 3 fields, not the 17 its header names;"
+        " skipped\n"}},
+      {"a torn last record",
+       complete.substr(0, complete.size() - 30),
+       {10},
+       1,
+       {"t1.csv:3: ", " fields, not the 17 its header names; skipped"}},
+      {"torn inside a quote",
+       header + run_text("10") + "2026-12-16T00:00:00Z,\"Intel, Xe",
+       {10},
+       1,
+       {"t1.csv:3: a quote is never closed; skipped"}},
+      {"text after a closing quote",
+       header + "\"x\"y,z\r\n" + run_text("10"),
+       {10},
+       1,
+       {"t1.csv:2: text after a closing quote; skipped"}},
+      {"a byte-order mark", "\xEF\xBB\xBF" + complete, {10, 20}, 0, {}},
+      {"a header without a column the summary needs",
+       complete + csv_record(without(kColumns_1_0_0, "host")) +
+           csv_record(
+               table_record(without(kColumns_1_0_0, "host"), {{"rate", "5"}})),
+       {10, 20},
+       1,
+       {"t1.csv:5: its header lacks the columns host; skipped"}},
+      {"rates that are no whole number",
+       header + run_text("1.5") + run_text("") +
+           run_text("99999999999999999999") + run_text("7"),
+       {7},
+       3,
+       {"t1.csv:2: the rate \"1.5\" is not a whole number; skipped",
+        "t1.csv:4: the rate \"99999999999999999999\" is not"}},
+      {"many skipped, a few named",
+       header + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n" + run_text("10"),
+       {10},
+       8,
+       {"t1.csv:6: 1 field, not the 17",
+        "trigbench-series: t1.csv: 3 more records"
+        " skipped\n"}},
+      // Counts of any size printed whole.
+      {"a million lines of a log",
+       header +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 1000006; ++i) lines += "a\n";
+             return lines;
+           }() +
+           run_text("10"),
+       {10},
+       1000006,
+       {"trigbench-series: t1.csv: 1000001 more records skipped\n"}},
+      {"a record too long to be one",
+       header + std::string(kLongestRecord + 1, 'x') + "\r\n" + run_text("10"),
+       {10},
+       1,
+       {"t1.csv:2: a record longer than 65536 bytes; skipped"}},
+  };
+  for (const Case& c : cases) {
+    const Reading reading = read_texts({c.text});
+    EXPECT_EQ(reading.error, "") << c.what;
+    EXPECT_EQ(all_rates(reading.read), c.rates) << c.what;
+    EXPECT_EQ(reading.read.skipped, c.skipped) << c.what;
+    for (const std::string& part : c.said)
+      EXPECT_NE(reading.messages.find(part), std::string::npos)
+          << c.what << ": " << reading.messages;
+    if (c.said.empty()) {
+      EXPECT_EQ(reading.messages, "") << c.what;
+    }
   }
 }
 
-TEST(RunTable, SummaryRefusesWhatItCannotRead) {
-  const CsvRow& header = kColumns_1_0_0;
-  CsvRow short_record = table_record(header, {{"rate", "1"}});
-  short_record.pop_back();
+TEST(TableReading, ARunReadAgainIsCountedOnce) {
+  const std::string header = csv_record(kColumns_1_0_0);
+  const auto run = [](const char* rate, const char* host, const char* date,
+                      const char* number, const char* report = "r") {
+    return run_text(rate, {{"host", host},
+                           {"date_utc", date},
+                           {"run", number},
+                           {"report", report}});
+  };
+  const std::string table = header + run("10", "a", "d1", "1") +
+                            run("20", "a", "d1", "2") +
+                            run("30", "a", "d2", "1");
   struct Case {
-    std::vector<CsvRow> records;
+    const char* what;
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> rates;
+    std::uint64_t duplicates;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a table and a copy of it", {table, table}, {10, 20, 30}, 3},
+           {"a run twice in one table",
+            {table + run("10", "a", "d1", "1")},
+            {10, 20, 30},
+            1},
+           // The rate plays no part: the same run with another rate is the
+           // same run, its first rate kept.
+           {"another rate",
+            {table, header + run("99", "a", "d2", "1")},
+            {10, 20, 30},
+            1},
+           {"another series' run of the same second, machine and number",
+            {table, header + run("50", "a", "d1", "1", "other/run-1.txt")},
+            {10, 20, 30, 50},
+            0},
+           {"another machine's run of the same date and number",
+            {table, header + run("40", "b", "d1", "1")},
+            {10, 20, 30, 40},
+            0},
+           // Without a date or a run number no run is told from another.
+           {"no date or run number",
+            {header + run("1", "a", "", "1") + run("2", "a", "", "1") +
+             run("3", "a", "d", "") + run("4", "a", "d", "")},
+            {1, 2, 3, 4},
+            0}}) {
+    const Reading reading = read_texts(c.texts);
+    EXPECT_EQ(all_rates(reading.read), c.rates) << c.what;
+    EXPECT_EQ(reading.read.duplicates, c.duplicates) << c.what;
+    EXPECT_EQ(reading.read.records, c.rates.size()) << c.what;
+    EXPECT_EQ(reading.messages,
+              c.duplicates == 0
+                  ? ""
+                  : "trigbench-series: note: " + std::to_string(c.duplicates) +
+                        (c.duplicates == 1 ? " run" : " runs") +
+                        " read more than once (the same machine, date_utc,"
+                        " run and report) counted once\n")
+        << c.what;
+  }
+}
+
+TEST(TableReading, RunKeysHoldEachKeyOnce) {
+  RunKeys keys;
+  for (std::uint64_t key = 0; key < 100000; ++key)
+    ASSERT_TRUE(keys.insert(key * 0x9E3779B97F4A7C15ULL)) << key;
+  for (std::uint64_t key = 0; key < 100000; ++key)
+    ASSERT_FALSE(keys.insert(key * 0x9E3779B97F4A7C15ULL)) << key;
+}
+
+TEST(TableReading, NoTableIsRefused) {
+  struct Case {
+    std::string text;
     std::string error;
   };
   for (const Case& c : std::vector<Case>{
-           {{table_record(header, {{"rate", "1"}})},
-            "record 1: no header names its columns"},
-           {{{""}, without(header, "host")},
-            "record 2: a header without the columns host"},
-           {{header, short_record}, "record 2: 16 fields, not the 17"},
-           {{header, {""}, table_record(header, {{"rate", "1.5"}})},
-            "record 3: the rate \"1.5\" is not a whole number"},
-           {{header, table_record(header, {{"rate", ""}})},
-            "record 2: the rate \"\""},
-           {{header, table_record(header, {{"rate", "99999999999999999999"}})},
-            "record 2: the rate"}}) {
-    std::string error;
-    EXPECT_FALSE(summarise_by_machine(c.records, error)) << c.error;
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+           {"", "t1.csv: not a table of trigbench-series (it is empty)"},
+           {"\r\n\r\n",
+            "t1.csv: not a table of trigbench-series (it is empty)"},
+           {"name,value\r\nx,1\r\n",
+            "t1.csv: not a table of trigbench-series (no record of it is a"
+            " header naming the columns)"},
+           {run_text("1"),
+            "t1.csv: not a table of trigbench-series (no record"
+            " of it is a header naming the columns)"}}) {
+    EXPECT_EQ(read_texts({c.text}).error, c.error) << c.text;
   }
 }
 
-std::string table_text(const std::vector<CsvRow>& records) {
-  std::string text;
-  for (const CsvRow& record : records) text += csv_record(record);
-  return text;
-}
-
-TEST(RunTable, AppendingToTablesOfEveryVersion) {
+TEST(TableForAppending, EveryVersionsTableTakesThisVersionsRecords) {
   const CsvRow& ours = run_table_columns();
-  const CsvRow a_run = table_record(ours, {{"rate", "5"}});
-  // A later version's: one more column, in the middle.
+  const std::string our_table =
+      table_text({ours, table_record(ours, {{"rate", "5"}})});
   CsvRow later = ours;
   later.insert(later.begin() + 2, "extra");
+  const CsvRow older = without(ours, "kernel");
+  const std::string our_header = csv_record(ours);
+  using Ending = CsvReader::Ending;
   struct Case {
     std::string text;
     CsvRow header;
-    bool needs_line_break;
+    Ending ending;
+    std::string start;
   };
-  const std::string our_table = table_text({ours, a_run});
   for (const Case& c : std::vector<Case>{
-           {"", {}, false},
-           {"\r\n\r\n", {}, false},
-           {our_table, ours, false},
-           {our_table + "\r\n", ours, false},
-           {our_table.substr(0, our_table.size() - 2), ours, true},
+           {"", {}, Ending::kLineBreak, our_header},
+           {"\r\n\r\n", {}, Ending::kLineBreak, our_header},
+           {our_table, ours, Ending::kLineBreak, ""},
+           {our_table + "\r\n", ours, Ending::kLineBreak, ""},
+           {our_table.substr(0, our_table.size() - 2), ours,
+            Ending::kNoLineBreak, "\r\n"},
+           {our_table + "2026,\"Intel, Xe", ours, Ending::kOpenQuote, "\"\r\n"},
            {table_text({later, table_record(later, {{"rate", "5"}})}), later,
-            false}}) {
+            Ending::kLineBreak, our_header},
+           {table_text({older, table_record(older, {{"rate", "5"}})}) + "x,",
+            older, Ending::kNoLineBreak, "\r\n" + our_header}}) {
+    std::istringstream in(c.text);
     std::string error;
-    const auto table = table_for_appending(c.text, "2.0.0", error);
+    const auto table = table_for_appending(in, error);
     ASSERT_TRUE(table) << c.text << error;
     EXPECT_EQ(table->header, c.header) << c.text;
-    EXPECT_EQ(table->needs_line_break, c.needs_line_break) << c.text;
+    EXPECT_EQ(table->ending, c.ending) << c.text;
+    EXPECT_EQ(appending_start(*table), c.start) << c.text;
   }
-  const CsvRow laid_out = record_under(later, a_run);
-  EXPECT_EQ(laid_out[2], "");
-  EXPECT_EQ(field(later, laid_out, "rate"), "5");
-  EXPECT_EQ(without(laid_out, ""), a_run);
+  std::istringstream foreign("name,value\r\nx,1\r\n");
+  std::string error;
+  EXPECT_FALSE(table_for_appending(foreign, error));
+  EXPECT_EQ(error.rfind("not a table of trigbench-series", 0), 0u) << error;
+}
 
-  // An older one, without a column of ours; a foreign one; broken CSV.
-  const CsvRow older = without(ours, "kernel");
-  struct Refused {
-    std::string text;
-    std::vector<std::string> in_error;
-  };
-  for (const Refused& c : std::vector<Refused>{
-           {table_text(
-                {older, table_record(older, {{"trigbench_version", "0.9.0"}})}),
-            {"version 0.9.0", "kernel", "2.0.0"}},
-           {table_text({older}), {"an unknown version", "kernel"}},
-           {"name,value\r\nx,1\r\n", {"not a table of trigbench-series"}},
-           {"date_utc,rate\r\n\"open", {"line 2: a quote is never closed"}}}) {
+TEST(TableForAppending, ATableTornAnywhereReadsOnAfterAppending) {
+  const CsvRow& ours = run_table_columns();
+  const CsvRow torn_run = table_record(
+      ours, {{"processor", "Intel, \"Xeon\"\r\nsecond line"}, {"rate", "6"}});
+  const std::string before =
+      table_text({ours, table_record(ours, {{"rate", "5"}})});
+  const std::string whole = before + csv_record(torn_run);
+  const std::string appended = csv_record(table_record(ours, {{"rate", "99"}}));
+  for (std::size_t cut = before.size() + 1; cut < whole.size(); ++cut) {
+    const std::string text = whole.substr(0, cut);
+    std::istringstream in(text);
     std::string error;
-    EXPECT_FALSE(table_for_appending(c.text, "2.0.0", error)) << c.text;
-    for (const std::string& part : c.in_error)
-      EXPECT_NE(error.find(part), std::string::npos) << error;
+    const auto table = table_for_appending(in, error);
+    ASSERT_TRUE(table) << error;
+    const Reading reading =
+        read_texts({text + appending_start(*table) + appended});
+    std::vector<std::uint64_t> rates = all_rates(reading.read);
+    std::sort(rates.begin(), rates.end());
+    // The torn record is skipped, or read whole where only its line break
+    // or an empty last field was lost.
+    EXPECT_TRUE(rates == (std::vector<std::uint64_t>{5, 99}) ||
+                rates == (std::vector<std::uint64_t>{5, 6, 99}))
+        << "cut at " << cut << ": " << text.substr(before.size());
+    EXPECT_LE(reading.read.skipped, 1u) << "cut at " << cut;
   }
 }
 
@@ -571,7 +789,16 @@ TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
            {"big-little", "150000 100000", 1.5},  // a container's own
            {"hybrid", "50000 100000", 0.5},       // the parent's, the tightest
            {"favoured", "none", std::nullopt},    // "max" all the way up
-           {"s390x", "unknown", std::nullopt},    // cgroup v1
+           {"s390x", "unknown", std::nullopt},    // no cgroup mounted
+           // v1, on a host in hybrid mode: the pod's, the tightest, and not
+           // cpuset's or v2's hierarchy.
+           {"cgroup-v1-pod", "50000 100000", 0.5},
+           // A container shown its own cgroup only, at the hierarchy's
+           // mount, and a service of its own systemd, the tightest.
+           {"cgroup-v1-container", "50000 50000", 1.0},
+           {"cgroup-v1-host", "none", std::nullopt},  // a quota of -1
+           // v2 likewise: a container's systemd's service.
+           {"cgroup-v2-container", "50000 100000", 0.5},
        }) {
     const CpuLimit limit = cpu_limit(machine(c.machine));
     EXPECT_EQ(limit.text, c.text) << c.machine;

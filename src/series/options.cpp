@@ -161,18 +161,18 @@ verdict).
                   the current folder, named for the time (UTC) it starts
   --csv FILE      also append one record per run to FILE (CSV, RFC 4180),
                   with a header record if FILE is new or empty; a table of
-                  another version takes them in its own columns if it has
-                  every column this version writes, and is refused before
-                  the first run if it lacks one
+                  another version takes them under this version's header,
+                  written first. FILE - writes the table to standard
+                  output, and the series' own lines to standard error
   --name NAME     the machine's name in the facts and the table, which
                   --summary groups by; if not given, the host's name. In a
                   container, whose host name is its own, give the machine's
   --summary FILE...
-                  read such CSV files, of any version (each, or several
-                  concatenated into one), and print one row per machine
-                  (its name, processor, architecture and C library): runs,
-                  minimum, median and maximum rate, and the median absolute
-                  deviation (MAD)
+                  read such CSV files of any version ("-": standard input)
+                  and print one row per machine (its name, processor,
+                  architecture and C library): runs, minimum, median and
+                  maximum rate, and the median absolute deviation (MAD),
+                  a run read twice counted once, lines of no run skipped
   --markdown      with --summary: print it as a Markdown table, to paste
                   into an issue or a wiki
   --chart CHART.svg

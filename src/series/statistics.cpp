@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <sstream>
 
 #include "machine_facts.h"
 
@@ -135,6 +137,63 @@ std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
                     " low.");
   }
   return lines;
+}
+
+std::string rate_text(double rate) {
+  char text[40];
+  std::snprintf(text, sizeof text, rate == std::floor(rate) ? "%.0f" : "%.1f",
+                rate);
+  return text;
+}
+
+std::string percent_text(double percent) {
+  if (std::isinf(percent)) return "any spread";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.1f %%", percent);
+  return text;
+}
+
+std::string series_summary_text(const std::vector<RunResult>& runs,
+                                const std::vector<RunTimes>& times,
+                                const std::string& cpu_max) {
+  const SeriesSummary summary = summarise(runs);
+  std::ostringstream out;
+  out << "minimum " << summary.minimum << ", median "
+      << rate_text(summary.median) << ", maximum " << summary.maximum
+      << " oper/sec\n";
+  if (!summary.has_verdict) {
+    out << "One run gives no verdict on whether runs agree: use --runs 2"
+           " or more for one.\n";
+  } else {
+    out << "median absolute deviation "
+        << rate_text(std::round(summary.median_absolute_deviation))
+        << " oper/sec ("
+        << percent_text(100.0 * summary.median_absolute_deviation /
+                        summary.median)
+        << " of the median)\n"
+        << "spread: the fastest run is " << percent_text(summary.spread_percent)
+        << " above the slowest";
+    // The figures of the two runs that decide the verdict.
+    if (runs[summary.faster].rate == summary.maximum &&
+        runs[summary.slower].rate == summary.minimum) {
+      out << "; whole seconds explain up to ";
+    } else {
+      out << "; run " << summary.faster + 1 << " is "
+          << percent_text(summary.pair_spread_percent) << " above run "
+          << summary.slower + 1 << ", where whole seconds explain up to ";
+    }
+    out << percent_text(summary.explained_percent) << '\n'
+        << (summary.within_precision
+                ? "The runs agree within the report's precision of whole "
+                  "seconds.\n"
+                : "The runs disagree more than the report's whole seconds "
+                  "explain:"
+                  " something changed the rate between runs (other work,"
+                  " the processor's clock or temperature).\n");
+  }
+  for (const std::string& line : core_sharing_lines(times, cpu_max))
+    out << line << '\n';
+  return out.str();
 }
 
 }  // namespace trigbench::series

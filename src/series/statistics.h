@@ -75,4 +75,17 @@ std::vector<int> runs_short_of_processor(const std::vector<RunTimes>& runs);
 std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
                                             const std::string& cpu_max);
 
+// A rate or a median: whole, or with its one decimal of a half.
+std::string rate_text(double rate);
+
+// A percentage to one decimal, "12.5 %"; "any spread" for an infinite one.
+std::string percent_text(double percent);
+
+// What a series prints after its runs: the minimum, median and maximum, and
+// with two runs or more their median absolute deviation, spread and verdict;
+// then core_sharing_lines. REQUIRES: as summarise, and one RunTimes per run.
+std::string series_summary_text(const std::vector<RunResult>& runs,
+                                const std::vector<RunTimes>& times,
+                                const std::string& cpu_max);
+
 }  // namespace trigbench::series
