@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -732,6 +733,8 @@ TEST(MachineFacts, ProcessorOfThePinnedCore) {
            // big.LITTLE: the little cores' part, then the big ones'.
            {"big-little", 0, "CPU implementer 0x41, part 0xd05"},
            {"big-little", 7, "CPU implementer 0x41, part 0xd0b"},
+           {"alternating", 1, "CPU implementer 0x41, part 0xd0b"},
+           {"alternating", 6, "CPU implementer 0x41, part 0xd05"},
            {"hybrid", 2, alder_lake + ", performance core"},
            {"hybrid", 11, alder_lake + ", efficiency core"},
            {"hybrid", 4, alder_lake + ", efficiency core"},
@@ -771,6 +774,9 @@ TEST(MachineFacts, OperatingSystem) {
             "Debian GNU/Linux 12 (bookworm)");
   EXPECT_EQ(operating_system(machine("hybrid")), "Ubuntu 24.04.1 LTS");
   EXPECT_EQ(operating_system(machine("s390x")), "unknown");
+  // /etc's, which the administrator may change, before the system's own.
+  EXPECT_EQ(operating_system(machine("favoured")),
+            "Fedora Linux 41 (Workstation Edition)");
 }
 
 TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
@@ -806,6 +812,7 @@ TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
 
 TEST(MachineFacts, Container) {
   EXPECT_TRUE(in_container(machine("big-little"), nullptr));  // Podman's file
+  EXPECT_TRUE(in_container(machine("s390x"), nullptr));       // Docker's file
   EXPECT_FALSE(in_container(machine("hybrid"), nullptr));
   EXPECT_FALSE(in_container(machine("hybrid"), ""));
   EXPECT_TRUE(in_container(machine("hybrid"), "10.96.0.1"));  // Kubernetes
@@ -866,9 +873,6 @@ TEST(Options, CommandLines) {
     EXPECT_EQ(summary->summary_files, c.files);
     EXPECT_EQ(summary->markdown, c.markdown);
   }
-  EXPECT_EQ(parsed({"--runs", "2", "--help"})->action, Action::kHelp);
-  EXPECT_EQ(parsed({"-h"})->action, Action::kHelp);
-  EXPECT_EQ(parsed({"--version"})->action, Action::kVersion);
 
   for (const std::vector<std::string>& wrong :
        std::vector<std::vector<std::string>>{
@@ -897,6 +901,127 @@ TEST(Options, CommandLines) {
     EXPECT_FALSE(parsed(wrong)) << wrong.front() << ' ' << wrong.back();
     EXPECT_FALSE(error.empty());
   }
+}
+
+// What a command line makes the program do, as its user sees it: the action
+// with every option it takes, or the message it stops with.
+std::string outcome(const std::vector<std::string>& arguments) {
+  std::string error;
+  const auto options = parse_options(arguments, error);
+  if (!options) return "error: " + error;
+  std::ostringstream out;
+  switch (options->action) {
+    case Options::Action::kHelp:
+      return "help";
+    case Options::Action::kVersion:
+      return "version";
+    case Options::Action::kSummary:
+      out << "summary of";
+      for (const std::string& file : options->summary_files) out << ' ' << file;
+      if (options->markdown) out << ", as Markdown";
+      if (options->chart) out << ", chart " << *options->chart;
+      return out.str();
+    case Options::Action::kSeries:
+      break;
+  }
+  out << "series of " << options->runs << " runs";
+  const auto shown = [&](const char* name, const auto& value) {
+    if (value) out << ", " << name << ' ' << *value;
+  };
+  shown("core", options->core);
+  shown("program", options->program);
+  shown("csv", options->csv);
+  shown("out", options->out);
+  shown("name", options->name);
+  return out.str();
+}
+
+TEST(Options, WhatEachCommandLineDoes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string outcome;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, "series of 5 runs"},
+           {{"--help"}, "help"},
+           {{"-h"}, "help"},
+           {{"--runs", "2", "--help"}, "help"},
+           {{"--runs", "x", "-h"},
+            "error: --runs takes a number from 1 to "
+            "1000, not \"x\""},
+           {{"--version"}, "version"},
+           {{"--core", "3", "--version", "--frobnicate"}, "version"},
+           {{"--runs=7", "--core", "0", "--program=p", "--csv", "c.csv",
+             "--out", "d", "--name=a b"},
+            "series of 7 runs, core 0, program p, csv c.csv, out d, name a b"},
+           // The last of an option given twice.
+           {{"--runs", "2", "--runs", "3"}, "series of 3 runs"},
+           // A value that looks like an option is the option's value.
+           {{"--name", "--runs"}, "series of 5 runs, name --runs"},
+           {{"--summary", "a.csv", "--markdown", "--chart", "c.svg", "b.csv"},
+            "summary of a.csv b.csv, as Markdown, chart c.svg"},
+           {{"--summary=a.csv", "--chart=c.svg"},
+            "summary of a.csv, chart c.svg"},
+           {{"--summary", "--", "--chart", "-h"}, "summary of --chart -h"},
+           {{"--summary", "a.csv", "--help"}, "summary of a.csv --help"},
+           {{"--runs", "0"},
+            "error: --runs takes a number from 1 to 1000, not \"0\""},
+           {{"--runs=1001"},
+            "error: --runs takes a number from 1 to 1000, not \"1001\""},
+           {{"--core", "-1"},
+            "error: --core takes a core's number (0, 1, ...), not \"-1\""},
+           {{"--out"}, "error: --out needs a value"},
+           {{"--csv="}, "error: --csv needs a value"},
+           {{"--frobnicate"}, "error: unknown option --frobnicate"},
+           {{"--markdown=yes"}, "error: unknown option --markdown=yes"},
+           {{"--markdown"}, "error: --markdown goes with --summary"},
+           {{"--chart", "c.svg"},
+            "error: --chart draws the summary: give it after --summary"},
+           {{"--summary", "a.csv", "--chart"}, "error: --chart needs a value"},
+           {{"--summary", "a.csv", "--chart="}, "error: --chart needs a value"},
+           {{"--summary"}, "error: --summary needs at least one file"},
+           {{"--core", "1", "--summary", "a.csv"},
+            "error: --summary reads files; it runs nothing, so it takes no "
+            "other option"}}) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += ' ' + argument;
+    EXPECT_EQ(outcome(c.arguments), c.outcome) << "trigbench-series" << line;
+  }
+}
+
+TEST(Options, HelpSaysWhatTheCommandLineTakes) {
+  const std::string help = usage_text();
+  // Every option --help names is one the command line knows...
+  std::regex option_pattern("--[a-z]+");
+  for (auto at = std::sregex_iterator(help.begin(), help.end(), option_pattern);
+       at != std::sregex_iterator(); ++at) {
+    std::string error;
+    parse_options({at->str(), "x"}, error);
+    EXPECT_NE(error, "unknown option " + at->str());
+  }
+  // ... and every option it knows is in --help.
+  for (const char* option :
+       {"--runs", "--core", "--program", "--out", "--csv", "--name",
+        "--summary", "--markdown", "--chart", "--help", "--version"}) {
+    EXPECT_TRUE(
+        std::regex_search(help, std::regex(std::string(option) + "\\b")))
+        << option;
+  }
+  // The runs --help gives are those taken: the most, and one more refused;
+  // the default.
+  std::smatch runs;
+  ASSERT_TRUE(std::regex_search(
+      help, runs,
+      std::regex(
+          R"(--runs N +how many runs \(1 to ([0-9]+); ([0-9]+) if not)")));
+  std::string error;
+  const auto most = parse_options({"--runs", runs[1]}, error);
+  ASSERT_TRUE(most) << error;
+  EXPECT_EQ(std::to_string(most->runs), runs[1].str());
+  EXPECT_FALSE(
+      parse_options({"--runs", std::to_string(std::stoi(runs[1]) + 1)}, error));
+  EXPECT_FALSE(parse_options({"--runs", "0"}, error));
+  EXPECT_EQ(std::to_string(parse_options({}, error)->runs), runs[2].str());
 }
 
 }  // namespace
