@@ -976,7 +976,7 @@ TEST(Options, WhatEachCommandLineDoes) {
            {{"--markdown=yes"}, "error: unknown option --markdown=yes"},
            {{"--markdown"}, "error: --markdown goes with --summary"},
            {{"--chart", "c.svg"},
-            "error: --chart draws the summary: give it after --summary"},
+            "error: --chart goes with --summary: give it after --summary"},
            {{"--summary", "a.csv", "--chart"}, "error: --chart needs a value"},
            {{"--summary", "a.csv", "--chart="}, "error: --chart needs a value"},
            {{"--summary"}, "error: --summary needs at least one file"},
@@ -992,7 +992,7 @@ TEST(Options, WhatEachCommandLineDoes) {
 TEST(Options, HelpSaysWhatTheCommandLineTakes) {
   const std::string help = usage_text();
   // Every option --help names is one the command line knows...
-  std::regex option_pattern("--[a-z]+");
+  std::regex option_pattern("--[a-z]+(-[a-z]+)*");
   for (auto at = std::sregex_iterator(help.begin(), help.end(), option_pattern);
        at != std::sregex_iterator(); ++at) {
     std::string error;
@@ -1002,7 +1002,8 @@ TEST(Options, HelpSaysWhatTheCommandLineTakes) {
   // ... and every option it knows is in --help.
   for (const char* option :
        {"--runs", "--core", "--program", "--out", "--csv", "--name",
-        "--summary", "--markdown", "--chart", "--help", "--version"}) {
+        "--summary", "--markdown", "--json", "--baseline", "--chart",
+        "--fail-below", "--machine", "--help", "--version"}) {
     EXPECT_TRUE(
         std::regex_search(help, std::regex(std::string(option) + "\\b")))
         << option;
