@@ -23,7 +23,6 @@ LIMIT = 60
 # listed, which it may not exceed. An entry goes once its function is
 # within the limit, and the check says so.
 STILL_TOO_LONG = {
-    ("src/series/options.cpp", "parse_options"): 114,
     ("src/series/platform_posix.cpp", "run_pinned"): 140,
     ("src/series/platform_windows.cpp", "run_pinned"): 114,
 }

@@ -158,6 +158,32 @@ bool summary_options_agree(const Options& options, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// Whether the options parsed make sense together: a summary's with a
+// summary, a series' with a series. `series_option` says whether one of
+// the series' was given.
+bool options_agree(const Options& options, bool series_option,
+                   std::string& error) {
+  if (options.markdown && options.action != Options::Action::kSummary) {
+    error = "--markdown goes with --summary";
+    return false;
+  }
+  if (options.action != Options::Action::kSummary) return true;
+  if (series_option) {
+    error =
+        "--summary reads files; it runs nothing, so it takes no other option";
+    return false;
+  }
+  if (options.summary_files.empty()) {
+    error = "--summary needs at least one file";
+    return false;
+  }
+  return summary_options_agree(options, error);
+}
+
+}  // namespace
+
 std::optional<Options> parse_options(const std::vector<std::string>& arguments,
                                      std::string& error) {
   Options options;
@@ -207,22 +233,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
     series_option = true;
     if (!series_value(name, *value, options, error)) return std::nullopt;
   }
-  if (options.markdown && options.action != Options::Action::kSummary) {
-    error = "--markdown goes with --summary";
-    return std::nullopt;
-  }
-  if (options.action == Options::Action::kSummary) {
-    if (series_option) {
-      error =
-          "--summary reads files; it runs nothing, so it takes no other option";
-      return std::nullopt;
-    }
-    if (options.summary_files.empty()) {
-      error = "--summary needs at least one file";
-      return std::nullopt;
-    }
-    if (!summary_options_agree(options, error)) return std::nullopt;
-  }
+  if (!options_agree(options, series_option, error)) return std::nullopt;
   return options;
 }
 
