@@ -33,6 +33,8 @@ PACKAGES = r"apt-get update && apt-get install( [a-z0-9][a-z0-9.+-]+)+"
 RELEASE_PACKAGES = re.escape(
     "apt-get update && apt-get install $(scripts/release --packages)")
 RELEASE_COMMAND = r'scripts/release --maintainer "[^"$`\\]+" OUTDIR'
+# kubectl logs' options, then the command that reads the logs.
+KUBE_GATHER = r"kubectl logs( [^ |]+)+ \| trigbench-series --summary -( [^ |]+)*"
 
 # Every marker CI knows.
 MARKERS = {
@@ -55,6 +57,8 @@ MARKERS = {
     "release": Marker(lines=2, forms=(RELEASE_PACKAGES, RELEASE_COMMAND)),
     "image": Marker(lines=None),
     "kube-job": Marker(lines=None),
+    "kube-daemonset": Marker(lines=None),
+    "kube-gather": Marker(forms=(KUBE_GATHER,)),
 }
 NOT_RUN_FENCES = ("sh", "powershell")
 # The README's first code blocks, in this order: each command after the

@@ -2,9 +2,16 @@
 """What the build reads from doc/changelog's newest entry
 (cmake/changelog.cmake): the release's version, date and time from a
 well-formed changelog, and a stop, with its reason, on each malformed one.
+Given the source and a build of it, also the release date that the build
+writes: the manual pages' dates are the newest entry's, read here on its
+own, in that build and in a copy of the source whose entry is dated
+another day than today, and the packages' fallback time stamp its time.
 
-Usage: changelog_test.py CMAKE"""
+Usage: changelog_test.py CMAKE [SOURCE_DIR BUILD_DIR]"""
+import email.utils
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -12,6 +19,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CMAKE = "cmake"
+SOURCE = BUILD = None
 
 ENTRY = """trigbench ({version}) unstable; urgency=medium
 
@@ -71,7 +79,68 @@ class NewestEntry(unittest.TestCase):
                 self.assertIn("changelog", said)
 
 
+def newest_date(changelog):
+    """The date and time of the newest entry's trailer, as Python reads it."""
+    with open(changelog, encoding="utf-8") as f:
+        trailer = re.search(r"^ -- .*?>  (.*)$", f.read(), re.M)
+    return email.utils.parsedate_to_datetime(trailer[1])
+
+
+def page_dates(build):
+    """The date of each manual page the build configured."""
+    dates = {}
+    for page in ("trigbench.1", "trigbench-series.1"):
+        with open(os.path.join(build, "doc", page), encoding="utf-8") as f:
+            dates[page] = f.readline().split()[3]
+    return dates
+
+
+def source_files(folder, names):
+    """What to copy of a source: no build folder (it has a CMakeCache.txt)
+    or git's own."""
+    if "CMakeCache.txt" in names:
+        return names
+    return [name for name in names if name == ".git" or
+            os.path.exists(os.path.join(folder, name, "CMakeCache.txt"))]
+
+
+@unittest.skipIf(SOURCE is None, "no source and build given")
+class ReleaseDate(unittest.TestCase):
+    def test_this_build(self):
+        day = newest_date(os.path.join(SOURCE, "doc", "changelog")).strftime("%Y-%m-%d")
+        for page, date in page_dates(BUILD).items():
+            self.assertEqual(date, day, f"{page} is dated {date}, doc/changelog {day}")
+
+    def test_another_day(self):
+        # West of UTC, late: the next day there, and never today.
+        date = "Wed, 05 Mar 2031 23:30:00 -0200"
+        with tempfile.TemporaryDirectory() as scratch:
+            copy = os.path.join(scratch, "source")
+            shutil.copytree(SOURCE, copy, ignore=source_files, symlinks=True)
+            changelog = os.path.join(copy, "doc", "changelog")
+            with open(changelog, encoding="utf-8") as f:
+                text = f.read()
+            text = re.sub(r"^( -- .*?>  ).*$", lambda m: m[1] + date, text, count=1,
+                          flags=re.M)
+            with open(changelog, "w", encoding="utf-8") as f:
+                f.write(text)
+            build = os.path.join(scratch, "build")
+            run = subprocess.run([CMAKE, "-S", copy, "-B", build, "-DBUILD_TESTING=OFF"],
+                                 capture_output=True, text=True, check=False)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            entry = newest_date(changelog)
+            self.assertEqual(set(page_dates(build).values()), {"2031-03-05"})
+            self.assertEqual(entry.strftime("%Y-%m-%d"), "2031-03-05")
+            with open(os.path.join(build, "cpack-settings.cmake"), encoding="utf-8") as f:
+                fallback = re.search(r'set\(ENV\{SOURCE_DATE_EPOCH\} "([0-9]+)"\)', f.read())
+            self.assertIsNotNone(fallback)
+            self.assertEqual(int(fallback[1]), int(entry.timestamp()))
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         CMAKE = sys.argv.pop(1)
+    if len(sys.argv) > 2:
+        SOURCE, BUILD = sys.argv.pop(1), sys.argv.pop(1)
+        ReleaseDate.__unittest_skip__ = False
     unittest.main()

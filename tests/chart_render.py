@@ -9,14 +9,23 @@ under a dark page; every machine's name is there as text (whole, or its
 start with the whole in the row's tooltip); no two pieces of text overlap,
 and none leaves the picture. Skips (77) where there is no Chromium.
 
+meaning: reads the chart's coordinates as a reader reads the picture, from
+the SVG itself: each machine's row once, its dots on its own row, one per
+run and each apart from the others, where its rates lie on the axis; its
+median mark and range where the JSON's numbers say; rows in median order;
+reference machines as one rate each; the numbers beside each row the
+JSON's.
+
 committed: the chart committed beside the tables it was made from is
 exactly what trigbench-series makes of them now.
 
 Usage: chart_render.py --series EXE [--keep DIR] render
+       chart_render.py --series EXE meaning
        chart_render.py --series EXE --doc DIR committed
 """
 import argparse
 import json
+import math
 import os
 import pathlib
 import shutil
@@ -34,6 +43,16 @@ SVG_DTD = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd"
 COLUMNS = ("date_utc,host,processor,architecture,os,kernel,c_library,"
            "trigbench_version,download_kind,program,core,load_before,run,rate,"
            "operations_to_perform,timed_seconds,report").split(",")
+# Machines at the ends of the axis, with names of many scripts and lengths;
+# equal rates among them.
+EXTREMES = [
+    ("tiny", "\u0645\u0639\u0627\u0644\u062c \u0639\u0631\u0628\u064a",
+     [1, 1, 2]),
+    ("huge", "\u05de\u05e2\u05d1\u05d3 \u05e2\u05d1\u05e8\u05d9 \u6771\u4eac"
+     " \U0001F680" * 6, [10 ** 12, 10 ** 12 - 10 ** 9, 10 ** 12]),
+    ("mid", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", [5 * 10 ** 6] * 3),
+    ("x" * 120, "one run", [2 * 10 ** 8]),
+]
 CHROMIUM_TIMEOUT_S = 120
 
 
@@ -53,6 +72,8 @@ def csv_field(text):
 
 
 def machines(count):
+    if count == "extremes":
+        return EXTREMES
     """`count` machines: (host, processor, rates). Names of every length up
     to well past a hundred characters, with markup characters and letters
     beyond ASCII; rates from 200 thousand to 800 million, 1 to 5 runs."""
@@ -103,15 +124,16 @@ def write_table(path, rows):
         f.write("".join(line + "\r\n" for line in lines))
 
 
-def make_chart(args, tables, chart):
+def make_chart(args, tables, chart, *options):
     started = time.monotonic()
     result = subprocess.run([args.series, "--summary", *tables,
-                             "--chart", chart], capture_output=True,
+                             "--chart", chart, *options], capture_output=True,
                             timeout=120)
     elapsed = time.monotonic() - started
     check(result.returncode == 0,
           f"trigbench-series --summary --chart: exit status "
           f"{result.returncode}: {result.stderr.decode(errors='replace')}")
+    args.output = result.stdout
     return elapsed
 
 
@@ -187,10 +209,17 @@ const texts = [...svg.querySelectorAll("text")].map(t => {
           left: box.left - frame.left, top: box.top - frame.top,
           right: box.right - frame.left, bottom: box.bottom - frame.top};
 });
+const box = e => {
+  const b = e.getBoundingClientRect();
+  return {left: b.left - frame.left, top: b.top - frame.top,
+          right: b.right - frame.left, bottom: b.bottom - frame.top};
+};
 const rows = [...svg.querySelectorAll("g")].map(g => ({
   title: g.querySelector("title").textContent,
   name: [...g.querySelector("text").querySelectorAll("tspan")]
-            .map(s => s.textContent)}));
+            .map(s => s.textContent),
+  row: box(g.querySelector("rect.row")),
+  dots: [...g.querySelectorAll("circle.run")].map(box)}));
 const out = document.createElement("pre");
 out.id = "boxes";
 out.textContent = JSON.stringify({width: frame.width, height: frame.height,
@@ -222,12 +251,19 @@ def rendered_boxes(args, scratch, chart):
 def check_text(boxes, rows):
     """Every machine's name shown, no two pieces of text overlapping, none
     outside the picture."""
-    names = {f"{host}, {processor}, x86_64, glibc 2.36"
-             for host, processor, _ in rows}
-    for name in names:
+    names = {f"{host}, {processor}, x86_64, glibc 2.36": len(rates)
+             for host, processor, rates in rows}
+    for name, runs in names.items():
         row = next((r for r in boxes["rows"]
                     if r["title"].startswith(name + ": ")), None)
         check(row is not None, f"no row whose tooltip names {name!r}")
+        # Every run drawn as a dot of its own, within its own row.
+        check(len(row["dots"]) == runs and all(
+            d["right"] > d["left"] and
+            row["row"]["top"] <= (d["top"] + d["bottom"]) / 2 <=
+            row["row"]["bottom"] for d in row["dots"]),
+            f"{name!r}: {len(row['dots'])} dots for {runs} runs, or one"
+            f" outside its row: {row['dots']} in {row['row']}")
         # Lines broken at a space, or within a word too long for one.
         visible = " ".join(row["name"])
         whole = visible.replace(" ", "") == name.replace(" ", "")
@@ -336,7 +372,7 @@ def case_render(args):
     scratch = tempfile.mkdtemp(prefix="chart-render-")
     try:
         validated = False
-        for count in (1, 3, 200):
+        for count in (1, 3, 200, "extremes"):
             rows = machines(count)
             table = os.path.join(scratch, f"machines-{count}.csv")
             write_table(table, rows)
@@ -379,6 +415,146 @@ def case_render(args):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def classed(element, kind):
+    return [e for e in element.iter() if e.get("class") == kind]
+
+
+def number_text(text):
+    return text.replace(",", "")
+
+
+def chart_axis(root):
+    """The axis as its labels give it: rate -> x, from the first and the
+    last labelled power of ten."""
+    words = {"": 0, "thousand": 3, "million": 6, "billion": 9,
+             "trillion": 12, "quadrillion": 15, "quintillion": 18}
+    labels = {}
+    for label in classed(root, "axis-label"):
+        digits, _, unit = label.text.partition(" ")
+        labels[len(digits) - 1 + words[unit]] = float(label.get("x"))
+    check(len(labels) >= 2, f"fewer than two labels on the axis: {labels}")
+    low, high = min(labels), max(labels)
+    per_decade = (labels[high] - labels[low]) / (high - low)
+    # The axis' ends are its first and last power of ten's lines.
+    ends = [float(line.get("x1")) for line in classed(root, "decade")]
+    return lambda rate: min(max(ends), max(min(ends), labels[low] + per_decade *
+                            (math.log10(rate) - low) if rate > 0 else 0))
+
+
+def check_row_marks(name, row, machine, x_of):
+    """One machine's row: its dots, range, median and interval where the
+    JSON's numbers put them, all on its own row."""
+    frame = classed(row, "row")[0]
+    top = float(frame.get("y"))
+    bottom = top + float(frame.get("height"))
+    dots = [(float(c.get("cx")), float(c.get("cy")))
+            for c in classed(row, "run")]
+    rates = [run["rate"] for run in machine["runs"]]
+    check(len(dots) == len(rates), f"{name!r}: {len(dots)} dots for"
+          f" {len(rates)} runs")
+    check(all(top < y < bottom for _, y in dots),
+          f"{name!r}: a dot off its row ({top} to {bottom}): {dots}")
+    for (x, _), rate in zip(sorted(dots), sorted(rates)):
+        check(abs(x - x_of(rate)) <= 0.15,
+              f"{name!r}: a dot at x {x}, where {rate} lies at {x_of(rate)}")
+    for i, a in enumerate(dots):
+        for b in dots[i + 1:]:
+            check(math.dist(a, b) >= 3,
+                  f"{name!r}: two dots on one another at {a} and {b}")
+    stats = machine["statistics"]
+    median = classed(row, "median")[0]
+    middle = (top + bottom) / 2
+    check(abs(float(median.get("x1")) - x_of(stats["median"])) <= 0.15 and
+          median.get("x1") == median.get("x2") and
+          float(median.get("y1")) < middle < float(median.get("y2")),
+          f"{name!r}: the median drawn at {median.attrib}, not at"
+          f" {x_of(stats['median'])} on its row")
+    line = classed(row, "range")[0]
+    check(abs(float(line.get("x1")) - x_of(stats["minimum"])) <= 0.15 and
+          abs(float(line.get("x2")) - x_of(stats["maximum"])) <= 0.15 and
+          float(line.get("y1")) == float(line.get("y2")) == middle,
+          f"{name!r}: the range drawn at {line.attrib}")
+    interval = stats["median_interval"]
+    bands = classed(row, "interval")
+    check(len(bands) == (interval is not None), f"{name!r}: {len(bands)}"
+          f" interval bands for {interval}")
+    if interval and interval["high"]:
+        left = float(bands[0].get("x"))
+        check(abs(left - x_of(interval["low"])) <= 0.15 and
+              abs(left + float(bands[0].get("width")) -
+                  x_of(interval["high"])) <= 0.3,
+              f"{name!r}: the interval drawn at {bands[0].attrib}, not"
+              f" {interval}")
+
+
+def check_meaning(chart, output):
+    """The picture against the JSON of the same tables, its numbers read as
+    numbers and as the text that the JSON writes."""
+    root = ElementTree.parse(chart).getroot()
+    x_of = chart_axis(root)
+    machines = {m["machine"]: m for m in json.loads(output)["machines"]}
+    as_written = {m["machine"]: m for m in json.loads(
+        output, parse_float=str, parse_int=str)["machines"]}
+    rows = [g for g in root.iter(SVG + "g")]
+    order = []
+    for row in rows:
+        title = row.find(SVG + "title").text
+        frame = classed(row, "row")[0]
+        texts = {kind: "".join(classed(row, kind)[0].itertext())
+                 for kind in ("median-text", "relative", "runs")}
+        median_shown = float(number_text(texts["median-text"]))
+        order.append((float(frame.get("y")), median_shown, title))
+        if row.get("class") == "reference":
+            marks = classed(row, "reference-rate")
+            check(not classed(row, "run") and len(marks) == 1 and
+                  texts["runs"] == "reference",
+                  f"reference {title!r}: {len(marks)} marks, runs"
+                  f" {texts['runs']!r}")
+            centre = float(marks[0].get("x")) + float(marks[0].get("width")) / 2
+            check(abs(centre - x_of(median_shown)) <= 0.15,
+                  f"reference {title!r} drawn at {centre}")
+            continue
+        check(row.get("class") == "machine", f"a row of class {row.get('class')}")
+        name = next((n for n in machines if title.startswith(n + ": ")), None)
+        check(name is not None, f"a row of no machine: {title!r}")
+        machine = machines.pop(name)
+        written = as_written[name]
+        check(number_text(texts["median-text"]) ==
+              written["statistics"]["median"],
+              f"{name!r}: median shown {texts['median-text']!r}, JSON"
+              f" {written['statistics']['median']}")
+        relative = written["relative_speed"]
+        shown_ratio = texts["relative"].split(" ")[0]
+        check(shown_ratio == ("baseline" if relative["standing"] == "baseline"
+                              else relative["ratio"]),
+              f"{name!r}: relative {texts['relative']!r}, JSON {relative}")
+        check(texts["runs"] == f"{len(machine['runs'])} run" +
+              ("s" if len(machine["runs"]) > 1 else ""),
+              f"{name!r}: runs {texts['runs']!r}")
+        check_row_marks(name, row, machine, x_of)
+    check(not machines, f"machines without a row: {list(machines)}")
+    check([m for _, m, _ in sorted(order)] ==
+          sorted((m for _, m, _ in order), reverse=True),
+          f"rows not in median order: {sorted(order)}")
+    return len(rows)
+
+
+def case_meaning(args):
+    scratch = tempfile.mkdtemp(prefix="chart-meaning-")
+    try:
+        for count in (3, 200, "extremes"):
+            table = os.path.join(scratch, f"machines-{count}.csv")
+            write_table(table, machines(count))
+            chart = os.path.join(scratch, f"chart-{count}.svg")
+            make_chart(args, [table], chart, "--json")
+            shown = check_meaning(chart, args.output)
+            print(f"{count} machines: {shown} rows read from the picture, each"
+                  " where the JSON's numbers put it")
+        return 0
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def case_committed(args):
     scratch = tempfile.mkdtemp(prefix="chart-committed-")
     try:
@@ -408,11 +584,11 @@ def main():
     parser.add_argument("--series", required=True)
     parser.add_argument("--doc")
     parser.add_argument("--keep", help="copy the charts and PNGs here")
-    parser.add_argument("case", choices=["render", "committed"])
+    parser.add_argument("case", choices=["render", "meaning", "committed"])
     args = parser.parse_args()
     try:
-        return case_render(args) if args.case == "render" else \
-            case_committed(args)
+        return {"render": case_render, "meaning": case_meaning,
+                "committed": case_committed}[args.case](args)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}")
         return 1

@@ -59,8 +59,7 @@ TEST(Chart, RowsFastestFirstWithTheirMarks) {
   EXPECT_NE(at(">2,000,000</text>"), std::string::npos);
   EXPECT_NE(at(">1 run</text>"), std::string::npos);
   EXPECT_NE(at(">3 runs</text>"), std::string::npos);
-  // A dot per run (and one in the key), a whisker with two caps per
-  // machine.
+  // A dot per run (and one in the key).
   EXPECT_EQ(count(svg, "<circle "), 6u + 1);
   // Decades from 100 thousand (below 202702) to 1 billion (above 110
   // million), each at the top and the bottom.
@@ -155,7 +154,7 @@ TEST(Chart, ExtremeRates) {
   EXPECT_NE(svg.find(">18,446,744,073,709,551,614.5</text>"),
             std::string::npos);
   EXPECT_NE(svg.find(">100 quintillion<"), std::string::npos);
-  EXPECT_NE(svg.find("<circle cx=\"392\""), std::string::npos);
+  EXPECT_NE(svg.find("<circle class=\"run\" cx=\"392\""), std::string::npos);
 }
 
 TEST(Chart, NoRuns) {
@@ -220,7 +219,7 @@ TEST(ChartOption, OnlyWithSummary) {
            {{"--chart", "c.svg", "--summary", "a.csv"},
             {},
             "",
-            "--chart draws the summary: give it after --summary"}}) {
+            "--chart goes with --summary: give it after --summary"}}) {
     std::string error;
     const auto options = parse_options(c.arguments, error);
     EXPECT_EQ(error, c.error) << c.arguments[0];

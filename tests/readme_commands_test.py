@@ -132,6 +132,23 @@ class Documents(unittest.TestCase):
                     (rule, edit[0] if line else None, line),
                     str(caught.exception))
 
+    def test_no_marker_may_come_twice(self):
+        # Each marker's block copied to its document's end: CI would run
+        # one of the two.
+        for name in readme_commands.MARKERS:
+            with self.subTest(name):
+                given = documents()
+                marker = f"<!-- ci: {name} -->\n"
+                at = next(i for i, (_, text) in enumerate(given) if marker in text)
+                path, text = given[at]
+                start = text.index(marker)
+                chunk = text[start:text.index("\n```\n", start + len(marker)) + 5]
+                given[at] = (path, text + "\n" + chunk)
+                with self.assertRaises(readme_commands.Refused) as caught:
+                    readme_commands.read(given)
+                self.assertEqual((caught.exception.rule, caught.exception.path),
+                                 ("repeated-marker", path), str(caught.exception))
+
     def test_every_rule_is_tested(self):
         self.assertEqual({rule for _, rule, _, _ in HOSTILE},
                          set(readme_commands.RULES))

@@ -267,13 +267,22 @@ def case_runs(args):
         records[1][COLUMNS.index("host")], "other-host")
     with open(os.path.join(args.scratch, "all.csv"), "wb") as f:
         f.write(read(args, "table.csv", mode="rb") + other.encode())
+    # table.csv's runs are all.csv's too: each counted once.
     result = series(args, ["--summary", "all.csv", "table.csv"], program="")
-    lines = result.stdout.splitlines()
+    lines = summary_table(result.stdout)
     check(result.returncode == 0 and len(lines) == 3, f"summary: {result.stdout}{result.stderr}")
-    check(lines[1].split()[:5] == ["14", "70000000", "77034782", "81409090", "2034782"] and
-          lines[2].split()[:6] == ["7", "70000000", "77034782", "81409090", "2034782",
-                                   "other-host,"],
+    check(result.stderr == "trigbench-series: note: 7 runs read more than once (the same"
+          " machine, date_utc, run and report) counted once\n", f"summary: {result.stderr}")
+    check(lines[1].split()[:5] == ["7", "70000000", "77034782", "81409090", "2034782"] and
+          lines[2].split()[:5] == ["7", "70000000", "77034782", "81409090", "2034782"] and
+          lines[2].split("  ")[-1].startswith("other-host,"),
           f"summary: {result.stdout}")
+
+
+def summary_table(stdout):
+    """--summary's table: its lines up to the comparison below it."""
+    lines = stdout.splitlines()
+    return lines[:lines.index("")] if "" in lines else lines
 
 
 def table(args, name, records=None, text=None):
@@ -289,10 +298,10 @@ def table(args, name, records=None, text=None):
 
 def case_tables(args):
     """Tables outlive versions: --csv appends to a table whose last record
-    has no line break, with blank lines or LF line ends, or of a later
-    version (in its columns), and refuses one that lacks a column of ours
-    before any run; --summary reads 1.0.0's table (the fixture) and this
-    version's, mixed, and refuses foreign, headerless and empty ones."""
+    has no line break, with blank lines or LF line ends, and to one of a
+    later or an earlier version under this version's header, written
+    first; --summary reads 1.0.0's table (the fixture) and this version's,
+    mixed, and refuses foreign, headerless and empty ones."""
     core, _ = a_core()
     one_run = ["--runs", "1", "--core", str(core), "--out"]
     result = series(args, ["--runs", "2", "--core", str(core), "--out", "ours",
@@ -320,26 +329,33 @@ def case_tables(args):
         check(result.returncode == 0, f"{name}: {result.stderr}")
         with open(os.path.join(args.scratch, name), newline="") as f:
             records = [r for r in csv.reader(f) if r]
+        # A table whose last header is another version's gets this
+        # version's before the record, and keeps every column of its own.
         own = later if name == "later.csv" else header
-        check(records[0] == own and all(len(r) == len(own) for r in records) and
-              records[-1][own.index("rate")] == "70000000" and
-              (name != "later.csv" or records[-1][2] == ""),
+        runs = [r for r in records if r not in (own, header)]
+        check(records[0] == own and records.count(header) == 1 and
+              all(len(r) == len(own) for r in runs[:-1]) and
+              len(runs[-1]) == len(header) and
+              runs[-1][header.index("rate")] == "70000000" and
+              (name != "later.csv" or (records[-2] == header and runs[0][2] == "x")),
               f"{name}: {records}")
         result = series(args, ["--summary", name], program="")
-        check(result.returncode == 0 and result.stdout.splitlines()[-1].split()[0] ==
-              str(len(records) - 1), f"{name}: {result.stdout}{result.stderr}")
+        counted = sum(int(line.split()[0]) for line in result.stdout.splitlines()[1:])
+        check(result.returncode == 0 and counted == len(runs),
+              f"{name}: {result.stdout}{result.stderr}")
 
-    # An older table: refused before any run, naming both versions and what
-    # it lacks; nothing started, made or changed.
-    old = dict(zip(header, record), trigbench_version="0.9.0")
+    # An older table, without a column of ours: it takes the records under
+    # this version's header, its own records kept.
+    old = dict(zip(header, record), trigbench_version="0.9.0", date_utc="2001-01-01T00:00:00Z")
     table(args, "older.csv", [older, [old[c] for c in older]])
-    os.remove(os.path.join(args.scratch, "log"))
     result = series(args, [*one_run, "out-older", "--csv", "older.csv"], [FAST])
-    check(result.returncode == 1 and "version 0.9.0" in result.stderr and
-          f"lacks the columns kernel of version {args.version}" in result.stderr,
-          f"older: {result.returncode} {result.stderr}")
-    check(not log(args) and not os.path.exists(os.path.join(args.scratch, "out-older")),
-          "older: a run started or the folder was made")
+    records = csv_records(read(args, "older.csv", mode="rb").decode())
+    check(result.returncode == 0 and records[:2] == [older, [old[c] for c in older]] and
+          records[2] == header and len(records) == 4 and len(records[3]) == len(header),
+          f"older: {result.returncode} {result.stderr} {records}")
+    result = series(args, ["--summary", "older.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2",
+          f"older: {result.stdout}{result.stderr}")
 
     # 1.0.0's table and this version's, mixed, and the same in Markdown;
     # a name with a pipe in it escaped.
@@ -350,31 +366,34 @@ def case_tables(args):
         r[header.index("machine")] = "a|b"
     table(args, "piped.csv", piped)
     result = series(args, ["--summary", "1.0.0.csv", "ours.csv", "later.csv"], program="")
-    lines = result.stdout.splitlines()
+    lines = summary_table(result.stdout)
     check(result.returncode == 0 and len(lines) == 4 and
-          lines[1].split()[:6] == ["2", "77034782", "79221936", "81409090", "2187154",
-                                   "lab-desktop,"] and
-          lines[2].split()[:6] == ["1", "30000000", "30000000", "30000000", "0",
-                                   "old-laptop,"] and
-          lines[3].split()[0] == "4", f"mixed: {result.stdout}{result.stderr}")
+          lines[1].split()[:5] == ["2", "77034782", "79221936", "81409090", "2187154"] and
+          lines[1].split("  ")[-1].startswith("lab-desktop,") and
+          lines[2].split()[:5] == ["1", "30000000", "30000000", "30000000", "0"] and
+          lines[2].split("  ")[-1].startswith("old-laptop,") and
+          lines[3].split()[0] == "3" and "note: 1 run read more than once" in result.stderr,
+          f"mixed: {result.stdout}{result.stderr}")
     result = series(args, ["--summary", "--markdown", "1.0.0.csv", "piped.csv"], program="")
     lines = result.stdout.splitlines()
     check(result.returncode == 0 and
-          lines[:2] == ["| machine | runs | minimum | median | maximum | MAD |",
-                        "| --- | ---: | ---: | ---: | ---: | ---: |"] and
-          lines[2].startswith("| lab-desktop, Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz,"
-                              " x86_64, GNU C library 2.36, linked into the program"
+          lines[:2] == ["| machine | runs | minimum | median | maximum | MAD | relative"
+                        " | interval | verdict |",
+                        "| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- | --- |"] and
+          lines[2].startswith("| lab-desktop, Intel(R) Core(TM) i7-8700 CPU \\@ 3.20GHz,"
+                              " x86\\_64, GNU C library 2.36, linked into the program"
                               " (static) | 2 | 77034782 | 79221936 | 81409090 | 2187154 |") and
-          lines[4].startswith("| a\\|b, ") and lines[4].endswith(" | 2 | 81409090 |"
-                                                                 " 81409090 | 81409090 | 0 |"),
+          lines[4].startswith("| a\\|b, ") and " | 2 | 81409090 | 81409090 | 81409090 | 0 |"
+          in lines[4],
           f"markdown: {result.stdout}{result.stderr}")
 
     # Foreign, headerless, empty and missing files.
     table(args, "foreign.csv", [["name", "value"], ["x", "1"]])
     table(args, "headerless.csv", ours[1:])
     table(args, "blank-only.csv", text="\r\n")
-    for name, message in [("foreign.csv", "its first record is no header"),
-                          ("headerless.csv", "its first record is no header"),
+    no_header = "not a table of trigbench-series (no record of it is a header"
+    for name, message in [("foreign.csv", no_header),
+                          ("headerless.csv", no_header),
                           ("blank-only.csv", "it is empty"),
                           ("missing.csv", "cannot read missing.csv: No such file")]:
         result = series(args, ["--summary", "ours.csv", name], program="")
@@ -1144,21 +1163,37 @@ def os_release_name():
 
 
 def cgroup_cpu_max():
-    """This process's tightest cgroup v2 cpu.max, "none" or "unknown"."""
+    """This process's tightest CPU limit: cgroup v1's quota and period where
+    a v1 hierarchy has the cpu controller, else v2's cpu.max; "none" or
+    "unknown"."""
     with open("/proc/self/cgroup") as f:
-        groups = [line[3:].strip() for line in f if line.startswith("0::")]
-    if not groups or not os.path.exists("/sys/fs/cgroup/cgroup.controllers"):
-        return "unknown"
-    tightest, text = None, "none"
-    parts = [part for part in groups[0].split("/") if part]
-    for depth in range(len(parts), -1, -1):
-        path = os.path.join("/sys/fs/cgroup", *parts[:depth], "cpu.max")
-        if os.path.exists(path):
-            with open(path) as f:
-                quota, period = f.read().split()
-            if quota != "max" and (tightest is None or int(quota) / int(period) < tightest):
-                tightest, text = int(quota) / int(period), f"{quota} {period}"
-    return text
+        lines = [line.rstrip("\n").split(":", 2) for line in f]
+    with open("/proc/self/mountinfo") as f:
+        mounts = [line.split() for line in f]
+    v1 = [path for _, names, path in lines if "cpu" in names.split(",")]
+    v2 = [path for number, names, path in lines if (number, names) == ("0", "")]
+    for groups, kind, limit in ((v1, "cgroup", ("cpu.cfs_quota_us", "cpu.cfs_period_us")),
+                                (v2, "cgroup2", ("cpu.max",))):
+        found = [(m[3], m[4]) for m in mounts if m[m.index("-") + 1] == kind and
+                 (kind == "cgroup2" or "cpu" in m[m.index("-") + 3].split(","))]
+        if not groups or not found:
+            continue
+        top, point = found[0]
+        below = groups[0][len(top.rstrip("/")):].strip("/").split("/")
+        tightest, text = None, "none"
+        for depth in range(len(below), -1, -1):
+            folder = os.path.join(point, *below[:depth])
+            words = []
+            for name in limit:
+                if os.path.exists(os.path.join(folder, name)):
+                    with open(os.path.join(folder, name)) as f:
+                        words += f.read().split()
+            if len(words) == 2 and words[0] not in ("max", "-1"):
+                cores = int(words[0]) / int(words[1])
+                if tightest is None or cores < tightest:
+                    tightest, text = cores, " ".join(words)
+        return text
+    return "unknown"
 
 
 def case_facts(args):
@@ -1245,11 +1280,12 @@ def case_facts(args):
     # container's, say) is one row, another name another.
     table = read(args, "t.csv", mode="rb").decode()
     with open(os.path.join(args.scratch, "renamed.csv"), "w", newline="") as f:
-        f.write(table.replace(uname.nodename, "container-id"))
+        f.write(re.sub(r"\d{4}-\d\d-\d\dT", "2001-01-01T",
+                       table.replace(uname.nodename, "container-id")))
     with open(os.path.join(args.scratch, "other.csv"), "w", newline="") as f:
         f.write(table.replace("bench box", "other box"))
     result = series(args, ["--summary", "t.csv", "renamed.csv", "other.csv"], program="")
-    lines = result.stdout.splitlines()
+    lines = summary_table(result.stdout)
     check(result.returncode == 0 and len(lines) == 3 and lines[1].split()[0] == "6" and
           lines[1].split("  ")[-1].startswith("bench box, ") and
           lines[2].split("  ")[-1].startswith("other box, "), f"summary: {result.stdout}")
@@ -1264,7 +1300,131 @@ def case_facts(args):
     check(fact["machine"] == fact["host"] == uname.nodename, f"machine {fact['machine']!r}")
 
 
+def in_bytes(process, given=None):
+    """The ended `process`'s output as it wrote it, line ends kept."""
+    out, errors = process.communicate(given, timeout=RUN_TIMEOUT_S)
+    return subprocess.CompletedProcess(process.args, process.returncode,
+                                       out.decode(), errors.decode())
+
+
+def case_reading(args):
+    """Tables through pipes and logs: --csv - writes the table alone to
+    standard output, the series' own lines going to standard error, and
+    --summary - reads it from standard input (once only)."""
+    core, _ = a_core()
+    result = in_bytes(series(args, ["--runs", "2", "--core", str(core), "--name", "box", "--out", "piped",
+                                    "--csv", "-"], [FAST, "report 77034782 847382602"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+    records = csv_records(result.stdout)
+    check(result.returncode == 0 and records[0] == COLUMNS and len(records) == 3 and
+          [r[COLUMNS.index("rate")] for r in records[1:]] == ["81409090", "77034782"],
+          f"--csv -: status {result.returncode}: {result.stdout!r}{result.stderr}")
+    errors = result.stderr.splitlines()
+    check(errors[0].startswith("trigbench-series: 2 runs of") and
+          errors[1].startswith("run 1 of 2: 81409090 oper/sec") and
+          "minimum 77034782, median 79221936, maximum 81409090 oper/sec" in errors,
+          f"--csv -: standard error {result.stderr!r}")
+    check(files(args, "piped") == ["run-1.facts", "run-1.txt", "run-2.facts", "run-2.txt"],
+          f"--csv -: reports {files(args, 'piped')}")
+    table_text = result.stdout
+    summary = series(args, ["--summary", "-"], program="", input=table_text)
+    lines = summary.stdout.splitlines()
+    check(summary.returncode == 0 and len(lines) == 2 and
+          lines[1].split()[:4] == ["2", "77034782", "79221936", "81409090"],
+          f"--summary -: {summary.stdout}{summary.stderr}")
+    twice = series(args, ["--summary", "-", "-"], program="", input=table_text)
+    check(twice.returncode == 1 and not twice.stdout and
+          "standard input (-) can be read only once" in twice.stderr,
+          f"--summary - -: {twice.returncode} {twice.stdout}{twice.stderr}")
+
+    # A pod's log: the series' lines and the table mixed, as kubectl logs
+    # gives them; the lines that are no run are skipped with a warning.
+    log_text = result.stderr.split("\n", 1)[0] + "\n" + table_text.replace(
+        "\r\n", "\r\n" + result.stderr.splitlines()[1] + "\n", 1)
+    summary = series(args, ["--summary", "-"], program="", input=log_text)
+    check(summary.returncode == 0 and summary.stdout.splitlines()[1].split()[0] == "2" and
+          "-:1: no header before it names its columns; skipped" in summary.stderr and
+          "-:3: 3 fields, not the 22 its header names; skipped" in summary.stderr,
+          f"a pod's log: {summary.stdout}{summary.stderr}")
+    check_table_defects(args, table_text)
+
+
+def check_table_defects(args, table_text):
+    """Each way a table could be lost or miscounted: its summary's chart
+    written over it; a table read twice; a torn record; a byte-order mark;
+    a device or a folder given as a table."""
+    table(args, "g.csv", text=table_text)
+    os.link(os.path.join(args.scratch, "g.csv"), os.path.join(args.scratch, "linked.csv"))
+    for chart in ("g.csv", "./g.csv", "linked.csv"):
+        result = series(args, ["--summary", "g.csv", "--chart", chart], program="")
+        check(result.returncode == 1 and not result.stdout and
+              f"will not write {chart}: it is the table g.csv" in result.stderr and
+              read(args, "g.csv") == table_text.replace("\r\n", "\n"),
+              f"--chart {chart}: {result.returncode} {result.stdout}{result.stderr}")
+    # The same table twice: each run once, with a note.
+    result = series(args, ["--summary", "g.csv", "linked.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "note: 2 runs read more than once" in result.stderr,
+          f"--summary g.csv linked.csv: {result.stdout}{result.stderr}")
+    # Torn by 60 bytes, appended to, summarised: the torn record skipped.
+    table(args, "torn.csv", text=table_text[:-60])
+    core, _ = a_core()
+    result = series(args, ["--runs", "1", "--core", str(core), "--name", "box", "--out",
+                           "after-torn", "--csv", "torn.csv"], ["report 70000000 770000000"])
+    check(result.returncode == 0, f"appending to torn.csv: {result.stderr}")
+    result = series(args, ["--summary", "torn.csv"], program="")
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[:2] ==
+          ["2", "70000000"] and re.search(r"torn\.csv:3: \d+ fields, not the 22",
+                                          result.stderr),
+          f"--summary torn.csv: {result.stdout}{result.stderr}")
+    # A spreadsheet's byte-order mark.
+    table(args, "bom.csv", text="\ufeff" + table_text)
+    result = series(args, ["--summary", "bom.csv"], program="")
+    check(result.returncode == 0 and not result.stderr and
+          result.stdout.splitlines()[1].split()[0] == "2",
+          f"--summary bom.csv: {result.stdout}{result.stderr}")
+    # No file or pipe: refused at once, never read.
+    os.mkdir(os.path.join(args.scratch, "folder"))
+    listening = None
+    if not args.windows:
+        import socket
+        listening = socket.socket(socket.AF_UNIX)
+        listening.bind(os.path.join(args.scratch, "socket"))
+    for path, kind in (("folder", "a folder"), ("/dev/zero", "a device"),
+                       ("socket", "a socket")):
+        if path != "folder" and (args.windows or not os.path.exists(
+                os.path.join(args.scratch, path))):
+            continue
+        result = series(args, ["--summary", "g.csv", path], program="")
+        check(result.returncode == 1 and not result.stdout and
+              f"cannot read {path}: it is {kind}, not a table's file or a pipe" in
+              result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
+    if listening:
+        listening.close()
+    # A named pipe is read as a table.
+    if not args.windows:
+        os.mkfifo(os.path.join(args.scratch, "fifo"))
+        process = series(args, ["--summary", "fifo"], program="", stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+        # Written once the series opens it, unless it ends first.
+        while process.poll() is None:
+            try:
+                pipe = os.open(os.path.join(args.scratch, "fifo"),
+                               os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                time.sleep(0.05)
+                continue
+            os.set_blocking(pipe, True)
+            os.write(pipe, table_text.encode())
+            os.close(pipe)
+            break
+        result = in_bytes(process)
+        check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2",
+              f"--summary fifo: {result.returncode} {result.stdout}{result.stderr}")
+
+
 CASES = {
+    "reading": case_reading,
     "runs": case_runs,
     "failures": case_failures,
     "interrupt": case_interrupt,

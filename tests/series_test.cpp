@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "report_reading.h"
 #include "run_table.h"
 #include "statistics.h"
+#include "table_reading.h"
 
 namespace trigbench::series {
 namespace {
@@ -118,7 +120,7 @@ TEST(Statistics, MedianAndMedianAbsoluteDeviation) {
                          {{81409090, 75627272, 76269230, 77034782, 81313043},
                           77034782,
                           1407510}}) {
-    EXPECT_EQ(median(c.values), c.median);
+    EXPECT_EQ(median(c.values).value(), c.median);
     EXPECT_EQ(median_absolute_deviation(c.values), c.deviation) << c.median;
   }
 }
@@ -158,7 +160,7 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
       {{run(50000000, 1), run(900000000, 2)}, true, 1700.0, kAny, 1, 0},
   };
   for (const Case& c : cases) {
-    const SeriesSummary summary = summarise(c.runs);
+    const SeriesVerdict summary = summarise(c.runs);
     SCOPED_TRACE(c.spread_percent);
     EXPECT_TRUE(summary.has_verdict);
     EXPECT_EQ(summary.within_precision, c.within);
@@ -174,10 +176,10 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
     EXPECT_EQ(summary.within_precision,
               summary.pair_spread_percent < summary.explained_percent);
   }
-  const SeriesSummary summary =
+  const SeriesVerdict summary =
       summarise({run(3, 10), run(1, 10), run(2, 10), run(4, 10)});
   EXPECT_EQ(summary.minimum, 1u);
-  EXPECT_EQ(summary.median, 2.5);
+  EXPECT_EQ(summary.median.value(), 2.5);
   EXPECT_EQ(summary.maximum, 4u);
   EXPECT_EQ(summary.median_absolute_deviation, 1.0);
   EXPECT_NEAR(summary.spread_percent, 300.0, 0.001);
@@ -265,11 +267,17 @@ const CsvRow kColumns_1_0_0 = {"date_utc",
                                "timed_seconds",
                                "report"};
 
-// A record under `header`: "-" but in the columns `fields` names.
+// A record under `header`: "-" but in the columns `fields` names, and a
+// run of its own (a number no other record has) unless they name its run.
 CsvRow table_record(
     const CsvRow& header,
     const std::vector<std::pair<std::string, std::string>>& fields) {
+  static int runs = 0;
   CsvRow record(header.size(), "-");
+  const auto run = std::find(header.begin(), header.end(), "run");
+  if (run != header.end())
+    record[static_cast<std::size_t>(run - header.begin())] =
+        std::to_string(++runs);
   for (const auto& [column, value] : fields) {
     const auto at = std::find(header.begin(), header.end(), column);
     if (at != header.end())
@@ -296,35 +304,78 @@ TEST(RunTable, ThisVersionWritesEveryColumnOfTheFirst) {
   EXPECT_FALSE(is_header({"name", "value"}));
 }
 
-TEST(RunTable, SummaryFindsColumnsByNameAcrossVersions) {
+std::string table_text(const std::vector<CsvRow>& records) {
+  std::string text;
+  for (const CsvRow& record : records) text += csv_record(record);
+  return text;
+}
+
+// The tables `texts`, read one after another as read_tables reads files
+// (named t1.csv, t2.csv, ...), with what the reading said.
+struct Reading {
+  std::string error;  // empty where every table was read
+  TablesRead read;
+  std::string messages;
+  std::vector<std::string> records;  // file:line of each record counted
+};
+
+Reading read_texts(const std::vector<std::string>& texts) {
+  Reading reading;
+  std::ostringstream messages;
+  TablesReader reader(
+      [&](const RecordRead& record) {
+        reading.records.push_back(record.file + ":" +
+                                  std::to_string(record.line));
+      },
+      messages);
+  for (std::size_t i = 0; i < texts.size() && reading.error.empty(); ++i) {
+    std::istringstream in(texts[i]);
+    reader.read(in, "t" + std::to_string(i + 1) + ".csv", reading.error);
+  }
+  reading.read = reader.finish();
+  reading.messages = messages.str();
+  return reading;
+}
+
+std::vector<std::uint64_t> all_rates(const TablesRead& read) {
+  std::vector<std::uint64_t> rates;
+  for (const MachineSummary& machine : read.machines)
+    rates.insert(rates.end(), machine.rates.begin(), machine.rates.end());
+  return rates;
+}
+
+TEST(TableReading, ColumnsFoundByNameAcrossVersions) {
   // A later version's header: another order, a machine's name, a column
   // this version does not know.
   CsvRow later = {"machine", "rate", "extra"};
   for (const std::string& column : kColumns_1_0_0)
     if (column != "rate") later.push_back(column);
-  const std::vector<CsvRow> records = {
-      kColumns_1_0_0,
-      table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "10"}}),
-      {""},
-      table_record(kColumns_1_0_0, {{"host", "b"}, {"rate", "7"}}),
-      later,
-      table_record(later, {{"machine", "a"}, {"host", "x"}, {"rate", "30"}}),
-      table_record(later, {{"machine", ""}, {"host", "b"}, {"rate", "8"}}),
-      {""},
-      kColumns_1_0_0,
-      table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "20"}}),
-      {""}};
-  std::string error;
-  const auto machines = summarise_by_machine(records, error);
-  ASSERT_TRUE(machines) << error;
-  ASSERT_EQ(machines->size(), 2u);
-  EXPECT_EQ((*machines)[0].machine, "a, -, -, -");  // not the host's "-"
-  EXPECT_EQ((*machines)[0].rates, (std::vector<std::uint64_t>{10, 30, 20}));
-  EXPECT_EQ((*machines)[1].machine, "b, -, -, -");
-  EXPECT_EQ((*machines)[1].rates, (std::vector<std::uint64_t>{7, 8}));
+  const Reading reading = read_texts({table_text(
+      {kColumns_1_0_0,
+       table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "10"}}),
+       {""},
+       table_record(kColumns_1_0_0, {{"host", "b"}, {"rate", "7"}}),
+       later,
+       table_record(later, {{"machine", "a"}, {"host", "x"}, {"rate", "30"}}),
+       table_record(later, {{"machine", ""}, {"host", "b"}, {"rate", "8"}}),
+       {""},
+       kColumns_1_0_0,
+       table_record(kColumns_1_0_0, {{"host", "a"}, {"rate", "20"}}),
+       {""}})});
+  ASSERT_EQ(reading.error, "");
+  EXPECT_EQ(reading.messages, "");
+  const auto& machines = reading.read.machines;
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[0].machine, "a, -, -, -");  // not the host's "-"
+  EXPECT_EQ(machines[0].rates, (std::vector<std::uint64_t>{10, 30, 20}));
+  EXPECT_EQ(machines[1].machine, "b, -, -, -");
+  EXPECT_EQ(machines[1].rates, (std::vector<std::uint64_t>{7, 8}));
+  EXPECT_EQ(reading.records,
+            (std::vector<std::string>{"t1.csv:2", "t1.csv:4", "t1.csv:6",
+                                      "t1.csv:7", "t1.csv:10"}));
 }
 
-TEST(RunTable, WhatMakesAMachineDistinct) {
+TEST(TableReading, WhatMakesAMachineDistinct) {
   const CsvRow& header = kColumns_1_0_0;
   const std::vector<std::pair<std::string, std::string>> base = {
       {"host", "h"},         {"processor", "p"}, {"architecture", "x86_64"},
@@ -338,103 +389,271 @@ TEST(RunTable, WhatMakesAMachineDistinct) {
     fields.emplace_back("rate", "1");
     return table_record(header, fields);
   };
-  std::string error;
   for (const char* column :
        {"host", "processor", "architecture", "c_library"}) {
-    const auto machines = summarise_by_machine(
-        {header, with("", ""), with(column, "other")}, error);
-    ASSERT_TRUE(machines) << error;
-    EXPECT_EQ(machines->size(), 2u) << column;
+    const Reading reading =
+        read_texts({table_text({header, with("", ""), with(column, "other")})});
+    EXPECT_EQ(reading.read.machines.size(), 2u) << column;
   }
   for (const char* column : {"os", "kernel", "core", "program",
                              "trigbench_version", "download_kind"}) {
-    const auto machines = summarise_by_machine(
-        {header, with("", ""), with(column, "other")}, error);
-    ASSERT_TRUE(machines) << error;
-    EXPECT_EQ(machines->size(), 1u) << column;
+    const Reading reading =
+        read_texts({table_text({header, with("", ""), with(column, "other")})});
+    EXPECT_EQ(reading.read.machines.size(), 1u) << column;
+  }
+}
+// A record of a run of 1.0.0's table at `rate`, as the table holds it.
+std::string run_text(
+    const std::string& rate,
+    std::vector<std::pair<std::string, std::string>> fields = {}) {
+  fields.emplace_back("rate", rate);
+  return csv_record(table_record(kColumns_1_0_0, fields));
+}
+
+TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
+  const std::string header = csv_record(kColumns_1_0_0);
+  const std::string complete = header + run_text("10") + run_text("20");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::uint64_t> rates;
+    std::uint64_t skipped;
+    std::vector<std::string> said;  // each in the messages
+  };
+  const std::vector<Case> cases = {
+      {"a pod's log: the series' lines before and between the records",
+       "trigbench-series: 2 runs of trigbench, pinned to core 3; reports in"
+       " x\n" +
+           header + run_text("10") +
+           "run 1 of 2: 10 oper/sec, 5 operations to perform, timed run 22 "
+           "s\n" +
+           run_text("20"),
+       {10, 20},
+       2,
+       {"trigbench-series: t1.csv:1: no header before it names its columns;"
+        " skipped\n",
+        "trigbench-series: t1.csv:4: 3 fields, not the 17 its header names;"
+        " skipped\n"}},
+      {"a torn last record",
+       complete.substr(0, complete.size() - 30),
+       {10},
+       1,
+       {"t1.csv:3: ", " fields, not the 17 its header names; skipped"}},
+      {"torn inside a quote",
+       header + run_text("10") + "2026-12-16T00:00:00Z,\"Intel, Xe",
+       {10},
+       1,
+       {"t1.csv:3: a quote is never closed; skipped"}},
+      {"text after a closing quote",
+       header + "\"x\"y,z\r\n" + run_text("10"),
+       {10},
+       1,
+       {"t1.csv:2: text after a closing quote; skipped"}},
+      {"a byte-order mark", "\xEF\xBB\xBF" + complete, {10, 20}, 0, {}},
+      {"a header without a column the summary needs",
+       complete + csv_record(without(kColumns_1_0_0, "host")) +
+           csv_record(
+               table_record(without(kColumns_1_0_0, "host"), {{"rate", "5"}})),
+       {10, 20},
+       1,
+       {"t1.csv:5: its header lacks the columns host; skipped"}},
+      {"rates that are no whole number",
+       header + run_text("1.5") + run_text("") +
+           run_text("99999999999999999999") + run_text("7"),
+       {7},
+       3,
+       {"t1.csv:2: the rate \"1.5\" is not a whole number; skipped",
+        "t1.csv:4: the rate \"99999999999999999999\" is not"}},
+      {"many skipped, a few named",
+       header + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n" + run_text("10"),
+       {10},
+       8,
+       {"t1.csv:6: 1 field, not the 17",
+        "trigbench-series: t1.csv: 3 more records"
+        " skipped\n"}},
+      // Counts of any size printed whole.
+      {"a million lines of a log",
+       header +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 1000006; ++i) lines += "a\n";
+             return lines;
+           }() +
+           run_text("10"),
+       {10},
+       1000006,
+       {"trigbench-series: t1.csv: 1000001 more records skipped\n"}},
+      {"a record too long to be one",
+       header + std::string(kLongestRecord + 1, 'x') + "\r\n" + run_text("10"),
+       {10},
+       1,
+       {"t1.csv:2: a record longer than 65536 bytes; skipped"}},
+  };
+  for (const Case& c : cases) {
+    const Reading reading = read_texts({c.text});
+    EXPECT_EQ(reading.error, "") << c.what;
+    EXPECT_EQ(all_rates(reading.read), c.rates) << c.what;
+    EXPECT_EQ(reading.read.skipped, c.skipped) << c.what;
+    for (const std::string& part : c.said)
+      EXPECT_NE(reading.messages.find(part), std::string::npos)
+          << c.what << ": " << reading.messages;
+    if (c.said.empty()) {
+      EXPECT_EQ(reading.messages, "") << c.what;
+    }
   }
 }
 
-TEST(RunTable, SummaryRefusesWhatItCannotRead) {
-  const CsvRow& header = kColumns_1_0_0;
-  CsvRow short_record = table_record(header, {{"rate", "1"}});
-  short_record.pop_back();
+TEST(TableReading, ARunReadAgainIsCountedOnce) {
+  const std::string header = csv_record(kColumns_1_0_0);
+  const auto run = [](const char* rate, const char* host, const char* date,
+                      const char* number, const char* report = "r") {
+    return run_text(rate, {{"host", host},
+                           {"date_utc", date},
+                           {"run", number},
+                           {"report", report}});
+  };
+  const std::string table = header + run("10", "a", "d1", "1") +
+                            run("20", "a", "d1", "2") +
+                            run("30", "a", "d2", "1");
   struct Case {
-    std::vector<CsvRow> records;
+    const char* what;
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> rates;
+    std::uint64_t duplicates;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a table and a copy of it", {table, table}, {10, 20, 30}, 3},
+           {"a run twice in one table",
+            {table + run("10", "a", "d1", "1")},
+            {10, 20, 30},
+            1},
+           // The rate plays no part: the same run with another rate is the
+           // same run, its first rate kept.
+           {"another rate",
+            {table, header + run("99", "a", "d2", "1")},
+            {10, 20, 30},
+            1},
+           {"another series' run of the same second, machine and number",
+            {table, header + run("50", "a", "d1", "1", "other/run-1.txt")},
+            {10, 20, 30, 50},
+            0},
+           {"another machine's run of the same date and number",
+            {table, header + run("40", "b", "d1", "1")},
+            {10, 20, 30, 40},
+            0},
+           // Without a date or a run number no run is told from another.
+           {"no date or run number",
+            {header + run("1", "a", "", "1") + run("2", "a", "", "1") +
+             run("3", "a", "d", "") + run("4", "a", "d", "")},
+            {1, 2, 3, 4},
+            0}}) {
+    const Reading reading = read_texts(c.texts);
+    EXPECT_EQ(all_rates(reading.read), c.rates) << c.what;
+    EXPECT_EQ(reading.read.duplicates, c.duplicates) << c.what;
+    EXPECT_EQ(reading.read.records, c.rates.size()) << c.what;
+    EXPECT_EQ(reading.messages,
+              c.duplicates == 0
+                  ? ""
+                  : "trigbench-series: note: " + std::to_string(c.duplicates) +
+                        (c.duplicates == 1 ? " run" : " runs") +
+                        " read more than once (the same machine, date_utc,"
+                        " run and report) counted once\n")
+        << c.what;
+  }
+}
+
+TEST(TableReading, RunKeysHoldEachKeyOnce) {
+  RunKeys keys;
+  for (std::uint64_t key = 0; key < 100000; ++key)
+    ASSERT_TRUE(keys.insert(key * 0x9E3779B97F4A7C15ULL)) << key;
+  for (std::uint64_t key = 0; key < 100000; ++key)
+    ASSERT_FALSE(keys.insert(key * 0x9E3779B97F4A7C15ULL)) << key;
+}
+
+TEST(TableReading, NoTableIsRefused) {
+  struct Case {
+    std::string text;
     std::string error;
   };
   for (const Case& c : std::vector<Case>{
-           {{table_record(header, {{"rate", "1"}})},
-            "record 1: no header names its columns"},
-           {{{""}, without(header, "host")},
-            "record 2: a header without the columns host"},
-           {{header, short_record}, "record 2: 16 fields, not the 17"},
-           {{header, {""}, table_record(header, {{"rate", "1.5"}})},
-            "record 3: the rate \"1.5\" is not a whole number"},
-           {{header, table_record(header, {{"rate", ""}})},
-            "record 2: the rate \"\""},
-           {{header, table_record(header, {{"rate", "99999999999999999999"}})},
-            "record 2: the rate"}}) {
-    std::string error;
-    EXPECT_FALSE(summarise_by_machine(c.records, error)) << c.error;
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+           {"", "t1.csv: not a table of trigbench-series (it is empty)"},
+           {"\r\n\r\n",
+            "t1.csv: not a table of trigbench-series (it is empty)"},
+           {"name,value\r\nx,1\r\n",
+            "t1.csv: not a table of trigbench-series (no record of it is a"
+            " header naming the columns)"},
+           {run_text("1"),
+            "t1.csv: not a table of trigbench-series (no record"
+            " of it is a header naming the columns)"}}) {
+    EXPECT_EQ(read_texts({c.text}).error, c.error) << c.text;
   }
 }
 
-std::string table_text(const std::vector<CsvRow>& records) {
-  std::string text;
-  for (const CsvRow& record : records) text += csv_record(record);
-  return text;
-}
-
-TEST(RunTable, AppendingToTablesOfEveryVersion) {
+TEST(TableForAppending, EveryVersionsTableTakesThisVersionsRecords) {
   const CsvRow& ours = run_table_columns();
-  const CsvRow a_run = table_record(ours, {{"rate", "5"}});
-  // A later version's: one more column, in the middle.
+  const std::string our_table =
+      table_text({ours, table_record(ours, {{"rate", "5"}})});
   CsvRow later = ours;
   later.insert(later.begin() + 2, "extra");
+  const CsvRow older = without(ours, "kernel");
+  const std::string our_header = csv_record(ours);
+  using Ending = CsvReader::Ending;
   struct Case {
     std::string text;
     CsvRow header;
-    bool needs_line_break;
+    Ending ending;
+    std::string start;
   };
-  const std::string our_table = table_text({ours, a_run});
   for (const Case& c : std::vector<Case>{
-           {"", {}, false},
-           {"\r\n\r\n", {}, false},
-           {our_table, ours, false},
-           {our_table + "\r\n", ours, false},
-           {our_table.substr(0, our_table.size() - 2), ours, true},
+           {"", {}, Ending::kLineBreak, our_header},
+           {"\r\n\r\n", {}, Ending::kLineBreak, our_header},
+           {our_table, ours, Ending::kLineBreak, ""},
+           {our_table + "\r\n", ours, Ending::kLineBreak, ""},
+           {our_table.substr(0, our_table.size() - 2), ours,
+            Ending::kNoLineBreak, "\r\n"},
+           {our_table + "2026,\"Intel, Xe", ours, Ending::kOpenQuote, "\"\r\n"},
            {table_text({later, table_record(later, {{"rate", "5"}})}), later,
-            false}}) {
+            Ending::kLineBreak, our_header},
+           {table_text({older, table_record(older, {{"rate", "5"}})}) + "x,",
+            older, Ending::kNoLineBreak, "\r\n" + our_header}}) {
+    std::istringstream in(c.text);
     std::string error;
-    const auto table = table_for_appending(c.text, "2.0.0", error);
+    const auto table = table_for_appending(in, error);
     ASSERT_TRUE(table) << c.text << error;
     EXPECT_EQ(table->header, c.header) << c.text;
-    EXPECT_EQ(table->needs_line_break, c.needs_line_break) << c.text;
+    EXPECT_EQ(table->ending, c.ending) << c.text;
+    EXPECT_EQ(appending_start(*table), c.start) << c.text;
   }
-  const CsvRow laid_out = record_under(later, a_run);
-  EXPECT_EQ(laid_out[2], "");
-  EXPECT_EQ(field(later, laid_out, "rate"), "5");
-  EXPECT_EQ(without(laid_out, ""), a_run);
+  std::istringstream foreign("name,value\r\nx,1\r\n");
+  std::string error;
+  EXPECT_FALSE(table_for_appending(foreign, error));
+  EXPECT_EQ(error.rfind("not a table of trigbench-series", 0), 0u) << error;
+}
 
-  // An older one, without a column of ours; a foreign one; broken CSV.
-  const CsvRow older = without(ours, "kernel");
-  struct Refused {
-    std::string text;
-    std::vector<std::string> in_error;
-  };
-  for (const Refused& c : std::vector<Refused>{
-           {table_text(
-                {older, table_record(older, {{"trigbench_version", "0.9.0"}})}),
-            {"version 0.9.0", "kernel", "2.0.0"}},
-           {table_text({older}), {"an unknown version", "kernel"}},
-           {"name,value\r\nx,1\r\n", {"not a table of trigbench-series"}},
-           {"date_utc,rate\r\n\"open", {"line 2: a quote is never closed"}}}) {
+TEST(TableForAppending, ATableTornAnywhereReadsOnAfterAppending) {
+  const CsvRow& ours = run_table_columns();
+  const CsvRow torn_run = table_record(
+      ours, {{"processor", "Intel, \"Xeon\"\r\nsecond line"}, {"rate", "6"}});
+  const std::string before =
+      table_text({ours, table_record(ours, {{"rate", "5"}})});
+  const std::string whole = before + csv_record(torn_run);
+  const std::string appended = csv_record(table_record(ours, {{"rate", "99"}}));
+  for (std::size_t cut = before.size() + 1; cut < whole.size(); ++cut) {
+    const std::string text = whole.substr(0, cut);
+    std::istringstream in(text);
     std::string error;
-    EXPECT_FALSE(table_for_appending(c.text, "2.0.0", error)) << c.text;
-    for (const std::string& part : c.in_error)
-      EXPECT_NE(error.find(part), std::string::npos) << error;
+    const auto table = table_for_appending(in, error);
+    ASSERT_TRUE(table) << error;
+    const Reading reading =
+        read_texts({text + appending_start(*table) + appended});
+    std::vector<std::uint64_t> rates = all_rates(reading.read);
+    std::sort(rates.begin(), rates.end());
+    // The torn record is skipped, or read whole where only its line break
+    // or an empty last field was lost.
+    EXPECT_TRUE(rates == (std::vector<std::uint64_t>{5, 99}) ||
+                rates == (std::vector<std::uint64_t>{5, 6, 99}))
+        << "cut at " << cut << ": " << text.substr(before.size());
+    EXPECT_LE(reading.read.skipped, 1u) << "cut at " << cut;
   }
 }
 
@@ -514,6 +733,8 @@ TEST(MachineFacts, ProcessorOfThePinnedCore) {
            // big.LITTLE: the little cores' part, then the big ones'.
            {"big-little", 0, "CPU implementer 0x41, part 0xd05"},
            {"big-little", 7, "CPU implementer 0x41, part 0xd0b"},
+           {"alternating", 1, "CPU implementer 0x41, part 0xd0b"},
+           {"alternating", 6, "CPU implementer 0x41, part 0xd05"},
            {"hybrid", 2, alder_lake + ", performance core"},
            {"hybrid", 11, alder_lake + ", efficiency core"},
            {"hybrid", 4, alder_lake + ", efficiency core"},
@@ -553,6 +774,9 @@ TEST(MachineFacts, OperatingSystem) {
             "Debian GNU/Linux 12 (bookworm)");
   EXPECT_EQ(operating_system(machine("hybrid")), "Ubuntu 24.04.1 LTS");
   EXPECT_EQ(operating_system(machine("s390x")), "unknown");
+  // /etc's, which the administrator may change, before the system's own.
+  EXPECT_EQ(operating_system(machine("favoured")),
+            "Fedora Linux 41 (Workstation Edition)");
 }
 
 TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
@@ -565,7 +789,16 @@ TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
            {"big-little", "150000 100000", 1.5},  // a container's own
            {"hybrid", "50000 100000", 0.5},       // the parent's, the tightest
            {"favoured", "none", std::nullopt},    // "max" all the way up
-           {"s390x", "unknown", std::nullopt},    // cgroup v1
+           {"s390x", "unknown", std::nullopt},    // no cgroup mounted
+           // v1, on a host in hybrid mode: the pod's, the tightest, and not
+           // cpuset's or v2's hierarchy.
+           {"cgroup-v1-pod", "50000 100000", 0.5},
+           // A container shown its own cgroup only, at the hierarchy's
+           // mount, and a service of its own systemd, the tightest.
+           {"cgroup-v1-container", "50000 50000", 1.0},
+           {"cgroup-v1-host", "none", std::nullopt},  // a quota of -1
+           // v2 likewise: a container's systemd's service.
+           {"cgroup-v2-container", "50000 100000", 0.5},
        }) {
     const CpuLimit limit = cpu_limit(machine(c.machine));
     EXPECT_EQ(limit.text, c.text) << c.machine;
@@ -579,6 +812,7 @@ TEST(MachineFacts, CpuLimitOfTheRunsCgroupAndItsAncestors) {
 
 TEST(MachineFacts, Container) {
   EXPECT_TRUE(in_container(machine("big-little"), nullptr));  // Podman's file
+  EXPECT_TRUE(in_container(machine("s390x"), nullptr));       // Docker's file
   EXPECT_FALSE(in_container(machine("hybrid"), nullptr));
   EXPECT_FALSE(in_container(machine("hybrid"), ""));
   EXPECT_TRUE(in_container(machine("hybrid"), "10.96.0.1"));  // Kubernetes
@@ -639,9 +873,6 @@ TEST(Options, CommandLines) {
     EXPECT_EQ(summary->summary_files, c.files);
     EXPECT_EQ(summary->markdown, c.markdown);
   }
-  EXPECT_EQ(parsed({"--runs", "2", "--help"})->action, Action::kHelp);
-  EXPECT_EQ(parsed({"-h"})->action, Action::kHelp);
-  EXPECT_EQ(parsed({"--version"})->action, Action::kVersion);
 
   for (const std::vector<std::string>& wrong :
        std::vector<std::vector<std::string>>{
@@ -670,6 +901,128 @@ TEST(Options, CommandLines) {
     EXPECT_FALSE(parsed(wrong)) << wrong.front() << ' ' << wrong.back();
     EXPECT_FALSE(error.empty());
   }
+}
+
+// What a command line makes the program do, as its user sees it: the action
+// with every option it takes, or the message it stops with.
+std::string outcome(const std::vector<std::string>& arguments) {
+  std::string error;
+  const auto options = parse_options(arguments, error);
+  if (!options) return "error: " + error;
+  std::ostringstream out;
+  switch (options->action) {
+    case Options::Action::kHelp:
+      return "help";
+    case Options::Action::kVersion:
+      return "version";
+    case Options::Action::kSummary:
+      out << "summary of";
+      for (const std::string& file : options->summary_files) out << ' ' << file;
+      if (options->markdown) out << ", as Markdown";
+      if (options->chart) out << ", chart " << *options->chart;
+      return out.str();
+    case Options::Action::kSeries:
+      break;
+  }
+  out << "series of " << options->runs << " runs";
+  const auto shown = [&](const char* name, const auto& value) {
+    if (value) out << ", " << name << ' ' << *value;
+  };
+  shown("core", options->core);
+  shown("program", options->program);
+  shown("csv", options->csv);
+  shown("out", options->out);
+  shown("name", options->name);
+  return out.str();
+}
+
+TEST(Options, WhatEachCommandLineDoes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string outcome;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, "series of 5 runs"},
+           {{"--help"}, "help"},
+           {{"-h"}, "help"},
+           {{"--runs", "2", "--help"}, "help"},
+           {{"--runs", "x", "-h"},
+            "error: --runs takes a number from 1 to "
+            "1000, not \"x\""},
+           {{"--version"}, "version"},
+           {{"--core", "3", "--version", "--frobnicate"}, "version"},
+           {{"--runs=7", "--core", "0", "--program=p", "--csv", "c.csv",
+             "--out", "d", "--name=a b"},
+            "series of 7 runs, core 0, program p, csv c.csv, out d, name a b"},
+           // The last of an option given twice.
+           {{"--runs", "2", "--runs", "3"}, "series of 3 runs"},
+           // A value that looks like an option is the option's value.
+           {{"--name", "--runs"}, "series of 5 runs, name --runs"},
+           {{"--summary", "a.csv", "--markdown", "--chart", "c.svg", "b.csv"},
+            "summary of a.csv b.csv, as Markdown, chart c.svg"},
+           {{"--summary=a.csv", "--chart=c.svg"},
+            "summary of a.csv, chart c.svg"},
+           {{"--summary", "--", "--chart", "-h"}, "summary of --chart -h"},
+           {{"--summary", "a.csv", "--help"}, "summary of a.csv --help"},
+           {{"--runs", "0"},
+            "error: --runs takes a number from 1 to 1000, not \"0\""},
+           {{"--runs=1001"},
+            "error: --runs takes a number from 1 to 1000, not \"1001\""},
+           {{"--core", "-1"},
+            "error: --core takes a core's number (0, 1, ...), not \"-1\""},
+           {{"--out"}, "error: --out needs a value"},
+           {{"--csv="}, "error: --csv needs a value"},
+           {{"--frobnicate"}, "error: unknown option --frobnicate"},
+           {{"--markdown=yes"}, "error: unknown option --markdown=yes"},
+           {{"--markdown"}, "error: --markdown goes with --summary"},
+           {{"--chart", "c.svg"},
+            "error: --chart goes with --summary: give it after --summary"},
+           {{"--summary", "a.csv", "--chart"}, "error: --chart needs a value"},
+           {{"--summary", "a.csv", "--chart="}, "error: --chart needs a value"},
+           {{"--summary"}, "error: --summary needs at least one file"},
+           {{"--core", "1", "--summary", "a.csv"},
+            "error: --summary reads files; it runs nothing, so it takes no "
+            "other option"}}) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += ' ' + argument;
+    EXPECT_EQ(outcome(c.arguments), c.outcome) << "trigbench-series" << line;
+  }
+}
+
+TEST(Options, HelpSaysWhatTheCommandLineTakes) {
+  const std::string help = usage_text();
+  // Every option --help names is one the command line knows...
+  std::regex option_pattern("--[a-z]+(-[a-z]+)*");
+  for (auto at = std::sregex_iterator(help.begin(), help.end(), option_pattern);
+       at != std::sregex_iterator(); ++at) {
+    std::string error;
+    parse_options({at->str(), "x"}, error);
+    EXPECT_NE(error, "unknown option " + at->str());
+  }
+  // ... and every option it knows is in --help.
+  for (const char* option :
+       {"--runs", "--core", "--program", "--out", "--csv", "--name",
+        "--summary", "--markdown", "--json", "--baseline", "--chart",
+        "--fail-below", "--machine", "--help", "--version"}) {
+    EXPECT_TRUE(
+        std::regex_search(help, std::regex(std::string(option) + "\\b")))
+        << option;
+  }
+  // The runs --help gives are those taken: the most, and one more refused;
+  // the default.
+  std::smatch runs;
+  ASSERT_TRUE(std::regex_search(
+      help, runs,
+      std::regex(
+          R"(--runs N +how many runs \(1 to ([0-9]+); ([0-9]+) if not)")));
+  std::string error;
+  const auto most = parse_options({"--runs", runs[1]}, error);
+  ASSERT_TRUE(most) << error;
+  EXPECT_EQ(std::to_string(most->runs), runs[1].str());
+  EXPECT_FALSE(
+      parse_options({"--runs", std::to_string(std::stoi(runs[1]) + 1)}, error));
+  EXPECT_FALSE(parse_options({"--runs", "0"}, error));
+  EXPECT_EQ(std::to_string(parse_options({}, error)->runs), runs[2].str());
 }
 
 }  // namespace

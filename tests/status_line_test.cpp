@@ -71,5 +71,90 @@ TEST(StatusLine, RedrawsInPlaceWithinOneRow) {
   EXPECT_EQ(redraw("run 1 of 3", 0, 0, length), "\rrun 1 of 3");
 }
 
+TEST(StatusLine, TimesAsAPersonReadsThem) {
+  // The time so far, to the nearest second, minutes and hours from a
+  // minute and an hour on.
+  struct SoFar {
+    double seconds;
+    const char* shown;
+  };
+  for (const SoFar& c :
+       {SoFar{0, "0:00"}, SoFar{-3, "0:00"}, SoFar{59.4, "0:59"},
+        SoFar{59.6, "1:00"}, SoFar{3599.4, "59:59"}, SoFar{3599.6, "1:00:00"},
+        SoFar{36061, "10:01:01"}}) {
+    EXPECT_EQ(status_text(1, 2, RunPhase::kTimed, c.seconds, -1, ""),
+              std::string("run 1 of 2, timed run, ") + c.shown + " so far")
+        << c.seconds;
+  }
+  // The time left: seconds below a minute and a half, whole minutes below
+  // an hour and a half, then hours and minutes, each to the nearest.
+  struct Left {
+    double seconds;
+    const char* shown;
+  };
+  for (const Left& c :
+       {Left{0, "0 s"}, Left{89.4, "89 s"}, Left{89.6, "2 min"},
+        Left{149, "2 min"}, Left{150, "3 min"}, Left{5369, "89 min"},
+        Left{5399, "90 min"}, Left{5400, "1 h 30 min"},
+        Left{7170, "2 h 00 min"}, Left{90000, "25 h 00 min"}}) {
+    EXPECT_EQ(status_text(2, 2, RunPhase::kCalibrating, 1, c.seconds, ""),
+              std::string("run 2 of 2, calibrating, 0:01 so far; the series "
+                          "ends in about ") +
+                  c.shown)
+        << c.seconds;
+  }
+}
+
+// The row of a terminal `width` columns wide (0: wide enough for all) after
+// `output`, and whether anything was written to its last column, which
+// leaves some terminals on the next row.
+struct Row {
+  std::string shown;
+  bool last_column_written = false;
+};
+
+void write_to(Row& row, const std::string& output, int width) {
+  std::size_t column = 0;
+  for (const char c : output) {
+    ASSERT_NE(c, '\n') << "a new line in the status line";
+    if (c == '\r') {
+      column = 0;
+      continue;
+    }
+    if (width > 0 && column + 1 >= static_cast<std::size_t>(width))
+      row.last_column_written = true;
+    if (row.shown.size() <= column) row.shown.resize(column + 1, ' ');
+    row.shown[column++] = c;
+  }
+}
+
+std::string trailing_spaces_removed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(StatusLine, TheTerminalShowsEachTextAloneOnOneRow) {
+  // Among them, widths of "run 3 of 3" and one more.
+  for (const int width : {0, 100, 40, 12, 11, 10, 2}) {
+    Row row;
+    std::size_t drawn = 0;
+    for (const std::string text :
+         {"run 1 of 3, starting, 0:00 so far",
+          "run 1 of 3, calibrating, 0:01 so far",
+          "run 2 of 3, timed run, 10:01 so far; the series ends in about 41 "
+          "min, at 14:32",
+          "run 3 of 3, starting, 0:00 so far", "", "run 3 of 3", ""}) {
+      write_to(row, redraw(text, drawn, width, drawn), width);
+      const std::size_t fits =
+          width > 1 ? static_cast<std::size_t>(width - 1) : text.size();
+      EXPECT_EQ(trailing_spaces_removed(row.shown),
+                trailing_spaces_removed(text.substr(0, fits)))
+          << "width " << width << ", after \"" << text << '"';
+      EXPECT_EQ(drawn, std::min(text.size(), fits)) << text;
+      EXPECT_FALSE(row.last_column_written) << "width " << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace trigbench::series

@@ -7,61 +7,51 @@
 #include <sstream>
 #include <string_view>
 
+#include "comparison.h"
 #include "report.h"
+#include "statistics.h"
+#include "text_forms.h"
 
 namespace trigbench::series {
 namespace {
 
 // The picture's layout, in pixels. Names sit right-aligned in their column
-// left of the plot; each row's median and number of runs in two columns
-// right of it.
-constexpr double kWidth = 1040;
+// left of the plot; each row's median, its speed against the baseline and
+// its number of runs in three columns right of it.
+constexpr double kWidth = 1200;
 constexpr double kMargin = 16;
 constexpr double kNameRight = 380;  // where the names end
 constexpr double kNameWidth = kNameRight - kMargin;
 constexpr double kPlotLeft = 392;
-constexpr double kPlotRight = 812;
-constexpr double kMedianRight = 916;
+constexpr double kPlotRight = 832;
+constexpr double kMedianRight = 950;
+constexpr double kRelativeLeft = 964;
+constexpr double kRelativeWidth = 150;
 constexpr double kRunsRight = kWidth - kMargin;
 constexpr double kFontSize = 12;
 constexpr double kTitleSize = 17;
 constexpr double kLineHeight = 15;  // between the lines of a wrapped name
 constexpr double kRowPadding = 9;   // above and below a row's text
 constexpr int kMostNameLines = 3;
-constexpr double kBarHeight = 12;
-constexpr double kCapHeight = 10;
+constexpr double kIntervalHeight = 16;
+constexpr double kMedianHeight = 20;
 constexpr double kDotRadius = 3;
+// How far apart, up and down, a row's dots are spread, so that runs of
+// equal rates still show as as many dots.
+constexpr double kDotSpread = 14;
+constexpr double kReferenceSide = 8;
 constexpr double kPlotTop = 112;
 
 constexpr const char* kFontFamily = "DejaVu Sans, Verdana, Geneva, sans-serif";
 constexpr const char* kInk = "#1a1a1a";
 constexpr const char* kFaintInk = "#5f5f5f";
-constexpr const char* kBar = "#6baed6";
-constexpr const char* kWhisker = "#08306b";
-constexpr const char* kReferenceBar = "#c6c6c6";
+constexpr const char* kInterval = "#c6dbef";
+constexpr const char* kRange = "#08306b";
+constexpr const char* kMedianMark = "#c0392b";
+constexpr const char* kReferenceMark = "#8c8c8c";
 constexpr const char* kStripe = "#f2f4f7";
 constexpr const char* kDecadeLine = "#b0b0b0";
 constexpr const char* kMinorLine = "#e4e4e4";
-
-// A rate's median: whole, or a whole and a half.
-struct Median {
-  std::uint64_t whole = 0;
-  bool half = false;
-  double value() const { return static_cast<double>(whole) + (half ? .5 : 0); }
-};
-
-bool operator<(const Median& a, const Median& b) {
-  return a.whole != b.whole ? a.whole < b.whole : a.half < b.half;
-}
-
-Median median_of(std::vector<std::uint64_t> rates) {
-  std::sort(rates.begin(), rates.end());
-  const std::size_t middle = rates.size() / 2;
-  if (rates.size() % 2 == 1) return {rates[middle], false};
-  const std::uint64_t a = rates[middle - 1], b = rates[middle];
-  // (a + b) / 2 without overflow.
-  return {a / 2 + b / 2 + (a % 2 + b % 2) / 2, (a % 2 + b % 2) == 1};
-}
 
 // One row of the chart: a measured machine or a reference one.
 struct Row {
@@ -69,7 +59,9 @@ struct Row {
   std::vector<std::uint64_t> rates;
   Median median;
   bool reference = false;
-  std::vector<std::string> name_lines;
+  MedianInterval interval;  // a measured machine's
+  Relative relative;        // against the baseline
+  std::vector<std::string> name_lines = {};
   double top = 0;
   double height = 0;
 };
@@ -97,53 +89,6 @@ std::string number(double value) {
   std::string text = (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10);
   if (magnitude % 10 != 0) text += '.' + std::to_string(magnitude % 10);
   return text;
-}
-
-// `text` with every byte that is not part of valid UTF-8, and every control
-// character, replaced by U+FFFD; XML 1.0 allows neither.
-std::string valid_text(std::string_view text) {
-  static const std::string kReplacement = "\xEF\xBF\xBD";
-  std::string clean;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (byte < 0x80) {
-      length = 1;
-      code = byte;
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-      length = 2;
-      code = byte & 0x1Fu;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      length = 3;
-      code = byte & 0x0Fu;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      length = 4;
-      code = byte & 0x07u;
-    }
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0u) == 0x80u;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates, beyond U+10FFFF, and characters XML
-    // forbids or that would break a line.
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= least[length] && code <= 0x10FFFF &&
-            !(code >= 0xD800 && code <= 0xDFFF) && code >= 0x20 &&
-            code != 0x7F && !(code >= 0x80 && code <= 0x9F) && code != 0xFFFE &&
-            code != 0xFFFF;
-    if (valid) {
-      clean.append(text.substr(i, length));
-      i += length;
-    } else {
-      clean += kReplacement;
-      ++i;
-    }
-  }
-  return clean;
 }
 
 // Valid UTF-8 text, escaped for an XML element or attribute.
@@ -303,31 +248,45 @@ class Axis {
   int low_, high_;
 };
 
+// The SVG's elements. A mark's class says what it stands for (the tests
+// read the picture's meaning by it); none is styled by its class.
 struct Svg {
   std::ostringstream out;
 
+  static std::string kind_of(const char* kind) {
+    return kind ? std::string(" class=\"") + kind + '"' : std::string();
+  }
   void text(double x, double y, const std::string& anchor,
-            const std::string& content, const std::string& extra = "") {
-    out << "<text x=\"" << number(x) << "\" y=\"" << number(y) << '"';
+            const std::string& content, const std::string& extra = "",
+            const char* kind = nullptr) {
+    out << "<text" << kind_of(kind) << " x=\"" << number(x) << "\" y=\""
+        << number(y) << '"';
     if (anchor != "start") out << " text-anchor=\"" << anchor << '"';
     out << extra << '>' << content << "</text>\n";
   }
   void line(double x1, double y1, double x2, double y2, const char* colour,
-            double width) {
-    out << "<line x1=\"" << number(x1) << "\" y1=\"" << number(y1) << "\" x2=\""
-        << number(x2) << "\" y2=\"" << number(y2) << "\" stroke=\"" << colour
-        << "\" stroke-width=\"" << number(width) << "\"/>\n";
+            double width, const char* kind = nullptr) {
+    out << "<line" << kind_of(kind) << " x1=\"" << number(x1) << "\" y1=\""
+        << number(y1) << "\" x2=\"" << number(x2) << "\" y2=\"" << number(y2)
+        << "\" stroke=\"" << colour << "\" stroke-width=\"" << number(width)
+        << "\"/>\n";
   }
-  void rect(double x, double y, double width, double height,
-            const char* colour) {
-    out << "<rect x=\"" << number(x) << "\" y=\"" << number(y) << "\" width=\""
-        << number(width) << "\" height=\"" << number(height) << "\" fill=\""
-        << colour << "\"/>\n";
+  void rect(double x, double y, double width, double height, const char* colour,
+            const char* kind = nullptr) {
+    out << "<rect" << kind_of(kind) << " x=\"" << number(x) << "\" y=\""
+        << number(y) << "\" width=\"" << number(width) << "\" height=\""
+        << number(height) << "\" fill=\"" << colour << "\"/>\n";
   }
-  void dot(double x, double y) {
-    out << "<circle cx=\"" << number(x) << "\" cy=\"" << number(y) << "\" r=\""
-        << number(kDotRadius) << "\" fill=\"#ffffff\" stroke=\"" << kWhisker
+  void dot(double x, double y, const char* kind = nullptr) {
+    out << "<circle" << kind_of(kind) << " cx=\"" << number(x) << "\" cy=\""
+        << number(y) << "\" r=\"" << number(kDotRadius)
+        << "\" fill=\"#ffffff\" stroke=\"" << kRange
         << "\" stroke-width=\"1.5\"/>\n";
+  }
+  // A reference machine's one rate: a grey square.
+  void square(double x, double y, const char* kind = nullptr) {
+    rect(x - kReferenceSide / 2, y - kReferenceSide / 2, kReferenceSide,
+         kReferenceSide, kReferenceMark, kind);
   }
 };
 
@@ -353,6 +312,295 @@ std::string file_list(const std::vector<std::string>& files, double width) {
 
 std::string runs_text(std::size_t runs) {
   return std::to_string(runs) + (runs == 1 ? " run" : " runs");
+}
+
+// The rows: each measured machine with its interval and its speed against
+// the baseline, and the reference machines, fastest median first; among
+// equals, measured machines first, then by name.
+std::vector<Row> rows_of(const std::vector<MachineSummary>& machines,
+                         const std::vector<ReferenceMachine>& references,
+                         std::optional<std::size_t> baseline) {
+  std::vector<MachineSummary> measured;
+  for (const MachineSummary& machine : machines)
+    if (!machine.rates.empty()) measured.push_back(machine);
+  const Comparison comparison = compare_with(measured, baseline);
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < measured.size(); ++i) {
+    rows.push_back({valid_utf8(measured[i].machine, true), measured[i].rates,
+                    median(measured[i].rates), false, comparison.intervals[i],
+                    comparison.relative[i]});
+  }
+  for (const ReferenceMachine& machine : references) {
+    Relative relative;
+    if (!measured.empty())
+      relative.ratio =
+          ratio_to(machine.rate, median(measured[comparison.baseline].rates));
+    rows.push_back({valid_utf8(machine.name, true),
+                    {machine.rate},
+                    Median{machine.rate, false},
+                    true,
+                    {},
+                    relative});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    if (!(a.median == b.median)) return b.median < a.median;
+    if (a.reference != b.reference) return b.reference;
+    return a.name < b.name;
+  });
+  double y = kPlotTop;
+  for (Row& row : rows) {
+    row.name_lines = wrapped(row.name, kNameWidth, kFontSize, kMostNameLines);
+    row.top = y;
+    row.height = static_cast<double>(row.name_lines.size()) * kLineHeight +
+                 2 * kRowPadding;
+    y += row.height;
+  }
+  return rows;
+}
+
+// The axis: whole powers of ten around every rate.
+Axis axis_of(const std::vector<Row>& rows) {
+  std::uint64_t least = 0, most = 0;
+  for (const Row& row : rows) {
+    for (const std::uint64_t rate : row.rates) {
+      if (rate > 0 && (least == 0 || rate < least)) least = rate;
+      most = std::max(most, rate);
+    }
+  }
+  const int low = least > 0 ? decade_below(least) : 0;
+  return Axis(low, std::max(low + 1, most > 0 ? decade_above(most) : 1));
+}
+
+// Every how many decades a label fits beside the next, the widest apart.
+int label_step(const Axis& axis) {
+  double widest = 0;
+  for (int exponent = axis.low(); exponent <= axis.high(); ++exponent)
+    widest = std::max(widest, text_width(power_of_ten(exponent), kFontSize));
+  const double decade =
+      (kPlotRight - kPlotLeft) / static_cast<double>(axis.high() - axis.low());
+  return std::max(1, static_cast<int>(std::ceil((widest + 10) / decade)));
+}
+
+// The grid: a line at each power of ten, labelled above and below where
+// the labels fit, and fainter lines at its multiples.
+void draw_grid(Svg& svg, const Axis& axis, double plot_bottom) {
+  const int step = label_step(axis);
+  for (int exponent = axis.low(); exponent <= axis.high(); ++exponent) {
+    double power = 1;
+    for (int i = 0; i < exponent; ++i) power *= 10;
+    const double x = axis.x(power);
+    svg.line(x, kPlotTop, x, plot_bottom, kDecadeLine, 1, "decade");
+    if ((exponent - axis.low()) % step == 0) {
+      const std::string label = escaped(power_of_ten(exponent));
+      svg.text(x, kPlotTop - 8, "middle", label, "", "axis-label");
+      svg.text(x, plot_bottom + 18, "middle", label, "", "axis-label");
+    }
+    if (exponent == axis.high()) break;
+    for (int multiple = 2; multiple <= 9; ++multiple) {
+      const double minor = axis.x(power * multiple);
+      svg.line(minor, kPlotTop, minor, plot_bottom, kMinorLine, 1);
+    }
+  }
+  const std::string bold = " font-weight=\"bold\"";
+  svg.text(kMedianRight, kPlotTop - 8, "end", "median", bold);
+  svg.text(kRelativeLeft, kPlotTop - 8, "start", "relative", bold);
+  svg.text(kRunsRight, kPlotTop - 8, "end", "runs", bold);
+  svg.text((kPlotLeft + kPlotRight) / 2, plot_bottom + 40, "middle",
+           "trigonometric operations per second (logarithmic scale)");
+}
+
+// The picture's start, `height` high: its title and description, its
+// background, and the lines that say what it shows and where the runs come
+// from.
+void draw_heading(Svg& svg, const std::vector<Row>& rows,
+                  std::size_t reference_count, const ChartSource& source,
+                  double height) {
+  std::size_t measured_count = 0, run_count = 0;
+  for (const Row& row : rows) {
+    if (row.reference) continue;
+    ++measured_count;
+    run_count += row.rates.size();
+  }
+  const std::string title = "Trigonometric operations per second of " +
+                            std::to_string(measured_count) +
+                            (measured_count == 1 ? " machine" : " machines") +
+                            " against " + std::to_string(reference_count) +
+                            " of 2003";
+  std::vector<std::string> files;
+  for (const std::string& file : source.files)
+    files.push_back(valid_utf8(file, true));
+  const std::string first = valid_utf8(source.first_date, true);
+  const std::string last = valid_utf8(source.last_date, true);
+  const std::string dates =
+      run_count == 0
+          ? "no runs"
+          : runs_text(run_count) + ", " +
+                (first == last ? "at " + first
+                               : "between " + first + " and " + last);
+  const std::string dates_text = ": " + dates;
+  const std::string source_line =
+      "From " +
+      file_list(files, kWidth - 2 * kMargin -
+                           text_width("From " + dates_text, kFontSize)) +
+      dates_text;
+  std::string all_files;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    all_files += (i > 0 ? ", " : "") + files[i];
+  svg.out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" "
+             "width=\""
+          << number(kWidth) << "\" height=\"" << number(height)
+          << "\" viewBox=\"0 0 " << number(kWidth) << ' ' << number(height)
+          << "\" font-family=\"" << kFontFamily << "\" font-size=\""
+          << number(kFontSize) << "\">\n"
+          << "<title>" << escaped(title) << "</title>\n"
+          << "<desc>"
+          << escaped(
+                 "Each machine's runs of trigbench on a logarithmic axis: "
+                 "each run as a dot, a line from its slowest to its fastest "
+                 "run, its median as a red mark in the band where its runs "
+                 "put the median, and its median over the baseline's; the "
+                 "machines of the benchmark's reference table, measured in "
+                 "2003, as grey squares. From " +
+                 (all_files.empty() ? std::string("no file") : all_files) +
+                 ": " + dates + ".")
+          << "</desc>\n";
+  svg.rect(0, 0, kWidth, height, "#ffffff");
+  svg.text(kMargin, 34, "start", escaped(title),
+           " font-size=\"" + number(kTitleSize) + "\" font-weight=\"bold\"");
+  svg.text(kMargin, 55, "start", escaped(source_line));
+}
+
+// The key: a sample of each mark, and what it means.
+void draw_key(Svg& svg) {
+  double x = kMargin;
+  const double y = 80;
+  const auto say = [&](const std::string& text) {
+    svg.text(x, y + 4, "start", escaped(text));
+    x += text_width(text, kFontSize) + 20;
+  };
+  svg.dot(x + kDotRadius, y);
+  x += 2 * kDotRadius + 6;
+  say("one run");
+  svg.line(x, y, x + 28, y, kRange, 1.5);
+  x += 34;
+  say("slowest to fastest run");
+  svg.line(x + 2, y - kMedianHeight / 2, x + 2, y + kMedianHeight / 2,
+           kMedianMark, 2.5);
+  x += 10;
+  say("median");
+  svg.rect(x, y - kIntervalHeight / 2, 28, kIntervalHeight, kInterval);
+  x += 34;
+  say("where the runs put the median");
+  svg.square(x + kReferenceSide / 2, y);
+  x += kReferenceSide + 6;
+  say("machine of 2003 (one rate)");
+}
+
+// "0.926 (0.724-1.24)": the speed against the baseline as the relative
+// column shows it, without its interval where that would not fit.
+std::string relative_text(const Row& row) {
+  if (row.relative.standing == Standing::kBaseline) return "baseline";
+  const std::string ratio = row.relative.ratio.text();
+  if (!row.relative.has_interval) return ratio;
+  const std::string with_interval =
+      ratio + " (" + row.relative.low.text() + "\xE2\x80\x93" +
+      (row.relative.high ? row.relative.high->text() : "\xE2\x88\x9E") + ")";
+  return text_width(with_interval, kFontSize) <= kRelativeWidth ? with_interval
+                                                                : ratio;
+}
+
+// The row's tooltip: its name, its figures and what they say.
+std::string tooltip(const Row& row) {
+  const auto [slowest, fastest] =
+      std::minmax_element(row.rates.begin(), row.rates.end());
+  if (row.reference)
+    return row.name + ": " + grouped(row.median) +
+           " operations per second, reference machine of 2003, " +
+           row.relative.ratio.text() + " times the baseline's median";
+  std::string text = row.name + ": " + runs_text(row.rates.size()) +
+                     ", slowest " + grouped(*slowest) + ", median " +
+                     grouped(row.median) + ", fastest " + grouped(*fastest) +
+                     " operations per second";
+  if (row.interval.known) {
+    text += "; the median between " + grouped(row.interval.low) + " and " +
+            (row.interval.high ? grouped(*row.interval.high) : "no bound") +
+            " (" + row.interval.confidence.text() + " confidence)";
+  }
+  return text + "; " +
+         (row.relative.standing == Standing::kBaseline
+              ? std::string("the baseline")
+              : row.relative.ratio.text() + " times the baseline's median" +
+                    (row.relative.standing == Standing::kSlower ? ", slower"
+                     : row.relative.standing == Standing::kFaster
+                         ? ", faster"
+                         : ": these runs cannot tell it from the baseline"));
+}
+
+// A measured machine's marks: where the runs put its median, the line from
+// its slowest run to its fastest, each run as a dot (spread up and down in
+// run order, so that equal rates show as as many dots), and its median.
+void draw_runs(Svg& svg, const Axis& axis, const Row& row, double middle) {
+  const auto [slowest, fastest] =
+      std::minmax_element(row.rates.begin(), row.rates.end());
+  if (row.interval.known) {
+    const double left = axis.x(static_cast<double>(row.interval.low));
+    const double right = row.interval.high
+                             ? axis.x(static_cast<double>(*row.interval.high))
+                             : kPlotRight;
+    svg.rect(left, middle - kIntervalHeight / 2, right - left, kIntervalHeight,
+             kInterval, "interval");
+  }
+  svg.line(axis.x(static_cast<double>(*slowest)), middle,
+           axis.x(static_cast<double>(*fastest)), middle, kRange, 1.5, "range");
+  const std::size_t n = row.rates.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double offset =
+        n == 1
+            ? 0
+            : kDotSpread *
+                  (static_cast<double>(i) / static_cast<double>(n - 1) - 0.5);
+    svg.dot(axis.x(static_cast<double>(row.rates[i])), middle + offset, "run");
+  }
+  const double x = axis.x(row.median.value());
+  svg.line(x, middle - kMedianHeight / 2, x, middle + kMedianHeight / 2,
+           kMedianMark, 2.5, "median");
+}
+
+void draw_row(Svg& svg, const Axis& axis, const Row& row) {
+  svg.out << "<g class=\"" << (row.reference ? "reference" : "machine")
+          << "\"><title>" << escaped(tooltip(row)) << "</title>\n";
+  svg.rect(0, row.top, kWidth, row.height, "none", "row");
+  const double middle = row.top + row.height / 2;
+  const std::string style = std::string(" fill=\"") +
+                            (row.reference ? kFaintInk : kInk) + '"' +
+                            (row.reference ? " font-style=\"italic\"" : "");
+  // The name's lines, centred on the row.
+  const double first_baseline =
+      middle -
+      (static_cast<double>(row.name_lines.size()) - 1) * kLineHeight / 2 +
+      kFontSize * 0.35;
+  svg.out << "<text class=\"name\" x=\"" << number(kNameRight) << "\" y=\""
+          << number(first_baseline) << "\" text-anchor=\"end\"" << style << '>';
+  for (std::size_t i = 0; i < row.name_lines.size(); ++i) {
+    svg.out << "<tspan x=\"" << number(kNameRight) << "\" y=\""
+            << number(first_baseline + static_cast<double>(i) * kLineHeight)
+            << "\">" << escaped(row.name_lines[i]) << "</tspan>";
+  }
+  svg.out << "</text>\n";
+  if (row.reference)
+    svg.square(axis.x(row.median.value()), middle, "reference-rate");
+  else
+    draw_runs(svg, axis, row, middle);
+  const double baseline = middle + kFontSize * 0.35;
+  svg.text(kMedianRight, baseline, "end", grouped(row.median), style,
+           "median-text");
+  svg.text(kRelativeLeft, baseline, "start", escaped(relative_text(row)), style,
+           "relative");
+  svg.text(kRunsRight, baseline, "end",
+           row.reference ? "reference" : runs_text(row.rates.size()), style,
+           "runs");
+  svg.out << "</g>\n";
 }
 
 }  // namespace
@@ -385,209 +633,22 @@ std::vector<ReferenceMachine> reference_machines() {
 
 std::string svg_chart(const std::vector<MachineSummary>& machines,
                       const std::vector<ReferenceMachine>& references,
-                      const ChartSource& source) {
-  std::vector<Row> rows;
-  std::size_t run_count = 0;
-  for (const MachineSummary& machine : machines) {
-    if (machine.rates.empty()) continue;
-    run_count += machine.rates.size();
-    rows.push_back({valid_text(machine.machine),
-                    machine.rates,
-                    median_of(machine.rates),
-                    false,
-                    {},
-                    0,
-                    0});
-  }
-  const std::size_t measured_count = rows.size();
-  for (const ReferenceMachine& machine : references) {
-    rows.push_back({valid_text(machine.name),
-                    {machine.rate},
-                    Median{machine.rate, false},
-                    true,
-                    {},
-                    0,
-                    0});
-  }
-  // Fastest first; among equals, measured machines first, then by name.
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    if (a.median < b.median || b.median < a.median) return b.median < a.median;
-    if (a.reference != b.reference) return b.reference;
-    return a.name < b.name;
-  });
-
-  // The axis: whole powers of ten around every rate.
-  std::uint64_t least = 0, most = 0;
-  for (const Row& row : rows) {
-    for (const std::uint64_t rate : row.rates) {
-      if (rate > 0 && (least == 0 || rate < least)) least = rate;
-      most = std::max(most, rate);
-    }
-  }
-  const int low = least > 0 ? decade_below(least) : 0;
-  const Axis axis(low, std::max(low + 1, most > 0 ? decade_above(most) : 1));
-
-  double y = kPlotTop;
-  for (Row& row : rows) {
-    row.name_lines = wrapped(row.name, kNameWidth, kFontSize, kMostNameLines);
-    row.top = y;
-    row.height = static_cast<double>(row.name_lines.size()) * kLineHeight +
-                 2 * kRowPadding;
-    y += row.height;
-  }
-  const double plot_bottom = y;
-  const double height = plot_bottom + 58;
-
-  const std::string title = "Trigonometric operations per second of " +
-                            std::to_string(measured_count) +
-                            (measured_count == 1 ? " machine" : " machines") +
-                            " against " + std::to_string(references.size()) +
-                            " of 2003";
-  std::vector<std::string> files;
-  for (const std::string& file : source.files)
-    files.push_back(valid_text(file));
-  std::string dates;
-  const std::string first = valid_text(source.first_date);
-  const std::string last = valid_text(source.last_date);
-  if (run_count == 0) {
-    dates = "no runs";
-  } else {
-    dates =
-        runs_text(run_count) + ", " +
-        (first == last ? "at " + first : "between " + first + " and " + last);
-  }
-  const std::string from_text = "From ";
-  const std::string dates_text = ": " + dates;
-  const std::string source_line =
-      from_text +
-      file_list(files, kWidth - 2 * kMargin -
-                           text_width(from_text + dates_text, kFontSize)) +
-      dates_text;
-  std::string all_files;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    all_files += (i > 0 ? ", " : "") + files[i];
-
+                      const ChartSource& source,
+                      std::optional<std::size_t> baseline) {
+  const std::vector<Row> rows = rows_of(machines, references, baseline);
+  const double plot_bottom =
+      rows.empty() ? kPlotTop : rows.back().top + rows.back().height;
   Svg svg;
-  std::ostringstream& out = svg.out;
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
-      << number(kWidth) << "\" height=\"" << number(height)
-      << "\" viewBox=\"0 0 " << number(kWidth) << ' ' << number(height)
-      << "\" font-family=\"" << kFontFamily << "\" font-size=\""
-      << number(kFontSize) << "\">\n"
-      << "<title>" << escaped(title) << "</title>\n"
-      << "<desc>"
-      << escaped(
-             "Each machine's runs of trigbench: its median as a "
-             "bar, a whisker from its slowest to its fastest run, "
-             "each run as a dot, and its number of runs; the "
-             "machines of the benchmark's reference table, "
-             "measured in 2003, in grey. From " +
-             (all_files.empty() ? std::string("no file") : all_files) + ": " +
-             dates + ".")
-      << "</desc>\n";
-  svg.rect(0, 0, kWidth, height, "#ffffff");
-  svg.text(kMargin, 34, "start", escaped(title),
-           " font-size=\"" + number(kTitleSize) + "\" font-weight=\"bold\"");
-  svg.text(kMargin, 55, "start", escaped(source_line));
-
-  // The key: a sample of each mark, and what it means.
-  double key_x = kMargin;
-  const double key_y = 80;
-  const auto key_text = [&](const std::string& text) {
-    svg.text(key_x, key_y + 4, "start", escaped(text));
-    key_x += text_width(text, kFontSize) + 22;
-  };
-  svg.rect(key_x, key_y - kBarHeight / 2, 28, kBarHeight, kBar);
-  key_x += 34;
-  key_text("median");
-  svg.line(key_x, key_y, key_x + 28, key_y, kWhisker, 1.5);
-  svg.line(key_x, key_y - kCapHeight / 2, key_x, key_y + kCapHeight / 2,
-           kWhisker, 1.5);
-  svg.line(key_x + 28, key_y - kCapHeight / 2, key_x + 28,
-           key_y + kCapHeight / 2, kWhisker, 1.5);
-  key_x += 34;
-  key_text("slowest to fastest run");
-  svg.dot(key_x + kDotRadius, key_y);
-  key_x += 2 * kDotRadius + 6;
-  key_text("one run");
-  svg.rect(key_x, key_y - kBarHeight / 2, 28, kBarHeight, kReferenceBar);
-  key_x += 34;
-  key_text("reference machine of 2003 (one rate)");
-
+  draw_heading(svg, rows, references.size(), source, plot_bottom + 58);
+  draw_key(svg);
   // Stripes on every other row, then the grid, then the rows' marks.
   for (std::size_t i = 1; i < rows.size(); i += 2)
     svg.rect(0, rows[i].top, kWidth, rows[i].height, kStripe);
-  for (int exponent = axis.low(); exponent <= axis.high(); ++exponent) {
-    double power = 1;
-    for (int i = 0; i < exponent; ++i) power *= 10;
-    const double x = axis.x(power);
-    svg.line(x, kPlotTop, x, plot_bottom, kDecadeLine, 1);
-    const std::string label = escaped(power_of_ten(exponent));
-    svg.text(x, kPlotTop - 8, "middle", label);
-    svg.text(x, plot_bottom + 18, "middle", label);
-    if (exponent == axis.high()) break;
-    for (int multiple = 2; multiple <= 9; ++multiple) {
-      const double minor = axis.x(power * multiple);
-      svg.line(minor, kPlotTop, minor, plot_bottom, kMinorLine, 1);
-    }
-  }
-  svg.text(kMedianRight, kPlotTop - 8, "end", "median",
-           " font-weight=\"bold\"");
-  svg.text(kRunsRight, kPlotTop - 8, "end", "runs", " font-weight=\"bold\"");
-  svg.text((kPlotLeft + kPlotRight) / 2, plot_bottom + 40, "middle",
-           "trigonometric operations per second (logarithmic scale)");
-
-  for (const Row& row : rows) {
-    const auto [slowest, fastest] =
-        std::minmax_element(row.rates.begin(), row.rates.end());
-    const double middle = row.top + row.height / 2;
-    const std::string numbers =
-        row.reference
-            ? ": " + grouped(row.median) +
-                  " operations per second, reference machine of 2003"
-            : ": " + runs_text(row.rates.size()) + ", slowest " +
-                  grouped(*slowest) + ", median " + grouped(row.median) +
-                  ", fastest " + grouped(*fastest) + " operations per second";
-    out << "<g><title>" << escaped(row.name + numbers) << "</title>\n";
-    const char* ink = row.reference ? kFaintInk : kInk;
-    const std::string style = std::string(" fill=\"") + ink + '"' +
-                              (row.reference ? " font-style=\"italic\"" : "");
-    // The name's lines, centred on the row.
-    const double first_baseline =
-        middle -
-        (static_cast<double>(row.name_lines.size()) - 1) * kLineHeight / 2 +
-        kFontSize * 0.35;
-    out << "<text x=\"" << number(kNameRight) << "\" y=\""
-        << number(first_baseline) << "\" text-anchor=\"end\"" << style << '>';
-    for (std::size_t i = 0; i < row.name_lines.size(); ++i) {
-      out << "<tspan x=\"" << number(kNameRight) << "\" y=\""
-          << number(first_baseline + static_cast<double>(i) * kLineHeight)
-          << "\">" << escaped(row.name_lines[i]) << "</tspan>";
-    }
-    out << "</text>\n";
-    const double bar_end = axis.x(row.median.value());
-    svg.rect(kPlotLeft, middle - kBarHeight / 2, bar_end - kPlotLeft,
-             kBarHeight, row.reference ? kReferenceBar : kBar);
-    if (!row.reference) {
-      const double left = axis.x(static_cast<double>(*slowest));
-      const double right = axis.x(static_cast<double>(*fastest));
-      svg.line(left, middle, right, middle, kWhisker, 1.5);
-      svg.line(left, middle - kCapHeight / 2, left, middle + kCapHeight / 2,
-               kWhisker, 1.5);
-      svg.line(right, middle - kCapHeight / 2, right, middle + kCapHeight / 2,
-               kWhisker, 1.5);
-      for (const std::uint64_t rate : row.rates)
-        svg.dot(axis.x(static_cast<double>(rate)), middle);
-    }
-    const double baseline = middle + kFontSize * 0.35;
-    svg.text(kMedianRight, baseline, "end", grouped(row.median), style);
-    svg.text(kRunsRight, baseline, "end",
-             row.reference ? "2003" : runs_text(row.rates.size()), style);
-    out << "</g>\n";
-  }
-  out << "</svg>\n";
-  return out.str();
+  const Axis axis = axis_of(rows);
+  draw_grid(svg, axis, plot_bottom);
+  for (const Row& row : rows) draw_row(svg, axis, row);
+  svg.out << "</svg>\n";
+  return svg.out.str();
 }
 
 }  // namespace trigbench::series

@@ -3,7 +3,9 @@
 // elsewhere) and is the same, byte for byte, for the same tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,14 +31,22 @@ struct ChartSource {
   std::string last_date;
 };
 
-// The chart: one row per machine, fastest median first, with its median as
-// a bar, a whisker from its slowest to its fastest run, each run as a dot
-// and the number of runs; the reference machines as grey rows among them;
-// rates on a logarithmic axis labelled at each power of ten. Names of any
-// length and bytes are shown (shortened where long, whole in a tooltip);
-// numbers are written without the locale.
+// The chart: one row per machine, fastest median first, on a logarithmic
+// axis labelled at powers of ten (as many as fit): each run as a dot, the
+// dots spread up and down so that every one shows; a line from the slowest
+// run to the fastest; the median as a mark within the band where the runs
+// put it (comparison.h); beside it, the median, its ratio to the baseline's
+// (machines[baseline], or the fastest median) with that ratio's interval,
+// and the number of runs. The reference machines are grey rows among them,
+// each its one rate. Names of any length and bytes are shown (shortened
+// where long, whole in a tooltip); numbers are written without the locale.
+// Each mark's class says what it is: a row's <g> "machine" or "reference",
+// its "row" rectangle, its "run" dots, "range", "median", "interval",
+// "reference-rate", "name", "median-text", "relative" and "runs"; the
+// axis' "decade" lines and "axis-label" texts.
 std::string svg_chart(const std::vector<MachineSummary>& machines,
                       const std::vector<ReferenceMachine>& references,
-                      const ChartSource& source);
+                      const ChartSource& source,
+                      std::optional<std::size_t> baseline = std::nullopt);
 
 }  // namespace trigbench::series

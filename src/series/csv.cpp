@@ -1,6 +1,9 @@
 // trigbench-series: writing and reading CSV records.
 #include "csv.h"
 
+#include <limits>
+#include <sstream>
+
 namespace trigbench::series {
 
 std::string csv_record(const CsvRow& fields) {
@@ -22,69 +25,136 @@ std::string csv_record(const CsvRow& fields) {
   return record + "\r\n";
 }
 
+namespace {
+
+constexpr int kEnd = std::char_traits<char>::eof();
+
+}  // namespace
+
+CsvReader::CsvReader(std::istream& in, std::size_t longest_record)
+    : buffer_(in.rdbuf()), longest_(longest_record) {
+  // A spreadsheet's UTF-8 byte-order mark; bytes that only begin like one
+  // are the first field's.
+  for (const char mark : {'\xEF', '\xBB', '\xBF'}) {
+    if (look() != static_cast<unsigned char>(mark)) return;
+    start_ += static_cast<char>(take());
+  }
+  start_.clear();
+}
+
+void CsvReader::broken(const std::string& why) {
+  if (!problem_.empty()) return;
+  problem_ = why;
+  problem_line_ = line_;
+}
+
+bool CsvReader::counted(std::size_t bytes) {
+  length_ += bytes;
+  if (length_ > longest_)
+    broken("a record longer than " + std::to_string(longest_) + " bytes");
+  return problem_.empty();
+}
+
+void CsvReader::add(std::string& field, int c) {
+  if (counted(1)) field += static_cast<char>(c);
+}
+
+// The rest of a quoted field, after its opening quote; the character after
+// its closing quote.
+int CsvReader::quoted_field(std::string& field, bool& closed) {
+  const std::uint64_t opened = line_;
+  for (int c = take(); c != kEnd; c = take()) {
+    if (c == '"') {
+      if (look() != '"') {
+        closed = true;
+        return take();
+      }
+      take();
+    }
+    if (c == '\n') ++line_;
+    add(field, c);
+  }
+  problem_.clear();
+  problem_line_ = opened;
+  problem_ = "a quote is never closed";
+  closed = false;
+  return kEnd;
+}
+
+void CsvReader::skip_line(int c) {
+  while (c != '\n' && c != kEnd) c = take();
+  if (c == '\n') ++line_;
+  ending_ = c == kEnd ? Ending::kNoLineBreak : Ending::kLineBreak;
+}
+
+CsvReader::Read CsvReader::next(CsvRow& row) {
+  row.clear();
+  problem_.clear();
+  length_ = 0;
+  int c = take();
+  if (c == kEnd) return Read::kEnd;
+  record_line_ = line_;
+  std::string field = std::move(start_);
+  start_.clear();
+  for (;;) {
+    if (c == '"' && field.empty()) {
+      bool closed = false;
+      c = quoted_field(field, closed);
+      if (!closed) {
+        ending_ = Ending::kOpenQuote;
+        return Read::kMalformed;
+      }
+      if (c != ',' && c != '\n' && c != kEnd &&
+          !(c == '\r' && look() == '\n')) {
+        broken("text after a closing quote");
+        skip_line(c);
+        return Read::kMalformed;
+      }
+    }
+    if (c == ',') {
+      // A field counts as the memory it takes, so that a line of commas
+      // makes no row of millions of fields.
+      if (counted(sizeof(std::string))) row.push_back(std::move(field));
+      field.clear();
+      c = take();
+      continue;
+    }
+    if (c == '\n' || (c == '\r' && look() == '\n')) {
+      if (c == '\r') take();
+      ++line_;
+      ending_ = Ending::kLineBreak;
+      break;
+    }
+    if (c == kEnd) {
+      ending_ = Ending::kNoLineBreak;
+      break;
+    }
+    add(field, c);
+    c = take();
+  }
+  row.push_back(std::move(field));
+  return problem_.empty() ? Read::kRecord : Read::kMalformed;
+}
+
 std::optional<std::vector<CsvRow>> parse_csv(std::string_view text,
                                              std::string& error) {
+  std::istringstream in{std::string(text)};
+  CsvReader reader(in, std::numeric_limits<std::size_t>::max());
   std::vector<CsvRow> rows;
   CsvRow row;
-  std::string field;
-  std::size_t line = 1;
-  std::size_t i = 0;
-  const auto end_record = [&] {
-    row.push_back(std::move(field));
-    field.clear();
-    rows.push_back(std::move(row));
-    row.clear();
-  };
-  while (i < text.size()) {
-    if (text[i] == '"' && field.empty()) {
-      // A quoted field, up to its closing quote.
-      const std::size_t opened = line;
-      for (++i;; ++i) {
-        if (i >= text.size()) {
-          error =
-              "line " + std::to_string(opened) + ": a quote is never closed";
-          return std::nullopt;
-        }
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        if (text[i] == '\n') ++line;
-        field += text[i];
-      }
-      const bool at_end =
-          i >= text.size() || text[i] == ',' || text[i] == '\n' ||
-          (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-      if (!at_end) {
-        error = "line " + std::to_string(line) + ": text after a closing quote";
+  for (;;) {
+    switch (reader.next(row)) {
+      case CsvReader::Read::kEnd:
+        return rows;
+      case CsvReader::Read::kMalformed:
+        error = "line " + std::to_string(reader.problem_line()) + ": " +
+                reader.problem();
         return std::nullopt;
-      }
-      if (i >= text.size()) break;
-    }
-    const char c = text[i];
-    if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      ++i;
-    } else if (c == '\n' ||
-               (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-      end_record();
-      i += c == '\r' ? 2 : 1;
-      ++line;
-    } else {
-      field += c;
-      ++i;
+      case CsvReader::Read::kRecord:
+        rows.push_back(row);
+        break;
     }
   }
-  if (!field.empty() || !row.empty() || (!text.empty() && text.back() == '"')) {
-    end_record();
-  }
-  return rows;
 }
 
 }  // namespace trigbench::series

@@ -66,8 +66,9 @@ std::vector<int> core_list(const std::string& path) {
   return cores;
 }
 
-bool contains(const std::vector<int>& cores, int core) {
-  return std::find(cores.begin(), cores.end(), core) != cores.end();
+template <typename T>
+bool contains(const std::vector<T>& values, const T& value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 std::string found(const KeyValues& values, const char* key) {
@@ -84,6 +85,90 @@ std::optional<long long> number_in(const std::string& path) {
     return std::nullopt;
   }
   return std::stoll(text);
+}
+
+// A cgroup hierarchy mounted in this mount namespace, from a line of
+// /proc/self/mountinfo: the hierarchy's folder seen at `point`, and its
+// `type` ("cgroup", v1, or "cgroup2") and options (a v1 hierarchy's
+// controllers among them).
+struct CgroupMount {
+  std::string root;
+  std::string point;
+  std::string type;
+  std::vector<std::string> options;
+};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  std::string part;
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::vector<CgroupMount> cgroup_mounts(const std::string& root) {
+  std::vector<CgroupMount> mounts;
+  std::ifstream in(root + "/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [OPTIONAL...] - TYPE SOURCE
+    // SUPER_OPTIONS
+    const std::vector<std::string> fields = split(line, ' ');
+    const auto dash = std::find(fields.begin(), fields.end(), "-");
+    if (fields.size() < 5 || fields.end() - dash < 4) continue;
+    if (dash[1] == "cgroup" || dash[1] == "cgroup2")
+      mounts.push_back({fields[3], fields[4], dash[1], split(dash[3], ',')});
+  }
+  return mounts;
+}
+
+// The folders of this process's cgroup in a hierarchy and of its ancestors
+// as far as a mount shows them, the cgroup's own first. The hierarchy is
+// v2's (`type` "cgroup2", line "0::PATH" of /proc/self/cgroup) or the v1
+// one of `controller` ("ID:CONTROLLER,...:PATH"). Nothing where no mount
+// shows the cgroup.
+using CgroupFolders = std::vector<std::string>;
+std::optional<CgroupFolders> cgroup_folders(
+    const std::string& root, const std::vector<CgroupMount>& mounts,
+    const std::string& type, const std::string& controller) {
+  std::ifstream in(root + "/proc/self/cgroup");
+  std::string line;
+  std::string group;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = split(line, ':');
+    if (fields.size() < 3) continue;
+    const std::vector<std::string> controllers = split(fields[1], ',');
+    if (controller.empty() ? fields[0] == "0" && fields[1].empty()
+                           : contains(controllers, controller)) {
+      group = trimmed(line.substr(fields[0].size() + fields[1].size() + 2));
+    }
+  }
+  if (group.empty() || group.front() != '/') return std::nullopt;
+  for (const CgroupMount& mount : mounts) {
+    if (mount.type != type ||
+        !(controller.empty() || contains(mount.options, controller))) {
+      continue;
+    }
+    // The mount shows the hierarchy from its folder `root` down: in a
+    // container without a cgroup namespace, the container's own cgroup.
+    const std::string top = mount.root == "/" ? "" : mount.root;
+    if (group != top && group.rfind(top + "/", 0) != 0) continue;
+    CgroupFolders folders;
+    for (std::string path = group.substr(top.size());;) {
+      folders.push_back(root + mount.point + path);
+      if (path.empty() || path == "/") break;
+      path.erase(path.rfind('/'));
+    }
+    return folders;
+  }
+  return std::nullopt;
+}
+// A cgroup's own CPU limit in cpu.max's words; v1's quota is -1 where the
+// cgroup has none, where v2 writes "max".
+std::string own_cpu_limit(const std::string& folder, bool v1) {
+  if (!v1) return first_line(folder + "/cpu.max");
+  return first_line(folder + "/cpu.cfs_quota_us") + ' ' +
+         first_line(folder + "/cpu.cfs_period_us");
 }
 
 }  // namespace
@@ -185,30 +270,27 @@ std::optional<double> cpu_limit_cores(const std::string& text) {
 
 CpuLimit cpu_limit(const std::string& root) {
   CpuLimit limit;
-  std::ifstream in(root + "/proc/self/cgroup");
-  std::string line;
-  std::string group;
-  while (std::getline(in, line)) {
-    if (line.rfind("0::", 0) == 0) group = trimmed(line.substr(3));
-  }
-  const std::string base = root + "/sys/fs/cgroup";
-  if (group.empty() || group.front() != '/' ||
-      !std::ifstream(base + "/cgroup.controllers")) {
+  const std::vector<CgroupMount> mounts = cgroup_mounts(root);
+  // The cpu controller is in one hierarchy: a v1 one where the process's
+  // cgroup line names it (a host in hybrid mode has v2 beside it, without
+  // it), else v2's.
+  std::optional<CgroupFolders> folders =
+      cgroup_folders(root, mounts, "cgroup", "cpu");
+  const bool v1 = static_cast<bool>(folders);
+  if (!v1) folders = cgroup_folders(root, mounts, "cgroup2", "");
+  if (!folders ||
+      !std::ifstream(folders->back() +
+                     (v1 ? "/cpu.cfs_period_us" : "/cgroup.controllers"))) {
     return limit;
   }
   limit.text = "none";
-  // From the run's own cgroup up to the root, which has no cpu.max but, in
-  // a container's cgroup namespace, stands for the container's own.
-  for (std::string path = group;;) {
-    const std::string max = first_line(base + path + "/cpu.max");
-    const auto cores = cpu_limit_cores(max);
+  for (const std::string& folder : *folders) {
+    const std::string text = own_cpu_limit(folder, v1);
+    const auto cores = cpu_limit_cores(text);
     if (cores && (!limit.cores || *cores < *limit.cores)) {
       limit.cores = cores;
-      limit.text = max;
+      limit.text = text;
     }
-    if (path == "/") break;
-    const auto slash = path.rfind('/');
-    path = slash == 0 ? "/" : path.substr(0, slash);
   }
   return limit;
 }

@@ -27,11 +27,13 @@ int fastest_core(const std::string& root, const std::vector<int>& cores);
 // PRETTY_NAME of /etc/os-release (or /usr/lib/os-release), or "unknown".
 std::string operating_system(const std::string& root);
 
-// The tightest CPU limit of this process's cgroup and its ancestors
-// (cgroup v2's cpu.max, under /sys/fs/cgroup, the cgroup named by
-// /proc/self/cgroup). `text` is cpu.max's own "QUOTA PERIOD" in
-// microseconds, "none" where no limit applies, or "unknown" where there is
-// no cgroup v2 to ask.
+// The tightest CPU limit of this process's cgroup and its ancestors, as far
+// as this mount namespace shows them: cgroup v1's cpu.cfs_quota_us and
+// cpu.cfs_period_us where the cpu controller is a v1 hierarchy's, else
+// cgroup v2's cpu.max, found through /proc/self/cgroup and
+// /proc/self/mountinfo. `text` is "QUOTA PERIOD" in microseconds, as v2's
+// cpu.max writes it, "none" where no limit applies, or "unknown" where no
+// cgroup can be asked.
 struct CpuLimit {
   std::string text = "unknown";
   std::optional<double> cores;  // QUOTA / PERIOD

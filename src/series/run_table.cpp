@@ -35,10 +35,6 @@ std::string missing_columns(const CsvRow& header, const Names& needed) {
   return missing;
 }
 
-std::string record_number(std::size_t index) {
-  return "record " + std::to_string(index + 1) + ": ";
-}
-
 }  // namespace
 
 const std::vector<RunColumn>& run_columns() {
@@ -80,6 +76,13 @@ const std::vector<std::string>& run_table_columns() {
   return names;
 }
 
+const std::vector<std::string>& machine_fact_columns() {
+  static const std::vector<std::string> columns = {
+      "machine", "host",      "processor",         "architecture", "os",
+      "kernel",  "c_library", "trigbench_version", "download_kind"};
+  return columns;
+}
+
 CsvRow table_row(const RunRecord& record) {
   CsvRow row;
   for (const RunColumn& column : run_columns())
@@ -110,104 +113,69 @@ std::string field(const CsvRow& header, const CsvRow& record,
   return record[*index];
 }
 
-std::optional<TableForAppending> table_for_appending(
-    std::string_view text, const std::string& our_version, std::string& error) {
-  TableForAppending table;
-  table.needs_line_break = !text.empty() && text.back() != '\n';
-  const auto records = parse_csv(text, error);
-  if (!records) return std::nullopt;
-  const auto first =
-      std::find_if_not(records->begin(), records->end(), is_blank);
-  if (first == records->end()) return table;  // nothing but blank lines
-  if (!is_header(*first)) {
+std::optional<TableForAppending> table_for_appending(std::istream& table,
+                                                     std::string& error) {
+  TableForAppending found;
+  CsvReader reader(table);
+  CsvRow record;
+  bool any_record = false;
+  for (CsvReader::Read read;
+       (read = reader.next(record)) != CsvReader::Read::kEnd;) {
+    if (read == CsvReader::Read::kRecord && is_blank(record)) continue;
+    any_record = true;
+    if (read == CsvReader::Read::kRecord && is_header(record))
+      found.header = record;
+  }
+  found.ending = reader.ending();
+  if (any_record && found.header.empty()) {
     error =
-        "not a table of trigbench-series: its first record is no header"
+        "not a table of trigbench-series: no record of it is a header"
         " naming the columns";
     return std::nullopt;
   }
-  const auto last_header =
-      std::find_if(records->rbegin(), records->rend(), is_header);
-  std::string version = "an unknown version";
-  for (auto record = records->rbegin(); record != last_header; ++record) {
-    const std::string named = field(*last_header, *record, "trigbench_version");
-    if (is_blank(*record) || named.empty()) continue;
-    // A version's number, not a word that it is unknown.
-    if (named.find_first_not_of("0123456789.") == std::string::npos)
-      version = "version " + named;
-    break;
-  }
-  const std::string missing =
-      missing_columns(*last_header, run_table_columns());
-  if (!missing.empty()) {
-    error = "a table of trigbench-series " + version +
-            ", which lacks the columns " + missing + " of version " +
-            our_version +
-            "; its records would lose them. Start a new table: --summary"
-            " reads both";
+  return found;
+}
+
+std::string appending_start(const TableForAppending& table) {
+  std::string start;
+  if (table.ending == CsvReader::Ending::kOpenQuote) start += '"';
+  if (table.ending != CsvReader::Ending::kLineBreak) start += "\r\n";
+  if (table.header != run_table_columns())
+    start += csv_record(run_table_columns());
+  return start;
+}
+
+std::string machine_of(const CsvRow& header, const CsvRow& record) {
+  std::string name = field(header, record, "machine");
+  if (name.empty()) name = field(header, record, "host");
+  return name + ", " + field(header, record, "processor") + ", " +
+         field(header, record, "architecture") + ", " +
+         field(header, record, "c_library");
+}
+
+std::string columns_lacking(const CsvRow& header) {
+  return missing_columns(header, kSummaryColumns);
+}
+
+std::optional<std::uint64_t> whole_number(const std::string& text) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoull(text);
+}
+
+std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
+                                     std::string& why) {
+  if (record.size() != header.size()) {
+    why = std::to_string(record.size()) +
+          (record.size() == 1 ? " field, not the " : " fields, not the ") +
+          std::to_string(header.size()) + " its header names";
     return std::nullopt;
   }
-  table.header = *last_header;
-  return table;
-}
-
-CsvRow record_under(const CsvRow& header, const CsvRow& record) {
-  CsvRow laid_out;
-  for (const std::string& column : header) {
-    const auto index = column_index(run_table_columns(), column);
-    laid_out.push_back(index ? record.at(*index) : std::string());
-  }
-  return laid_out;
-}
-
-std::optional<std::vector<MachineSummary>> summarise_by_machine(
-    const std::vector<CsvRow>& records, std::string& error) {
-  std::vector<MachineSummary> machines;
-  const CsvRow* header = nullptr;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const CsvRow& record = records[i];
-    if (is_blank(record)) continue;
-    if (is_header(record)) {
-      const std::string missing = missing_columns(record, kSummaryColumns);
-      if (!missing.empty()) {
-        error = record_number(i) + "a header without the columns " + missing;
-        return std::nullopt;
-      }
-      header = &record;
-      continue;
-    }
-    if (!header) {
-      error = record_number(i) + "no header names its columns";
-      return std::nullopt;
-    }
-    if (record.size() != header->size()) {
-      error = record_number(i) + std::to_string(record.size()) +
-              " fields, not the " + std::to_string(header->size()) +
-              " its header names";
-      return std::nullopt;
-    }
-    const std::string rate = field(*header, record, "rate");
-    if (rate.empty() || rate.size() > 19 ||
-        rate.find_first_not_of("0123456789") != std::string::npos) {
-      error =
-          record_number(i) + "the rate \"" + rate + "\" is not a whole number";
-      return std::nullopt;
-    }
-    std::string name = field(*header, record, "machine");
-    if (name.empty()) name = field(*header, record, "host");
-    const std::string machine = name + ", " +
-                                field(*header, record, "processor") + ", " +
-                                field(*header, record, "architecture") + ", " +
-                                field(*header, record, "c_library");
-    auto row = std::find_if(
-        machines.begin(), machines.end(),
-        [&](const MachineSummary& m) { return m.machine == machine; });
-    if (row == machines.end()) {
-      machines.push_back({machine, {}});
-      row = machines.end() - 1;
-    }
-    row->rates.push_back(std::stoull(rate));
-  }
-  return machines;
+  const std::string rate = field(header, record, "rate");
+  const auto value = whole_number(rate);
+  if (!value) why = "the rate \"" + rate + "\" is not a whole number";
+  return value;
 }
 
 }  // namespace trigbench::series

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,40 +74,55 @@ std::string field(const CsvRow& header, const CsvRow& record,
 
 // What appending this version's records to a table takes.
 struct TableForAppending {
-  // The header the records go under (the table's last), in whose order
-  // their fields are written; empty for a table still to be started.
+  // The table's last header; empty for a table still to be started.
   CsvRow header;
-  // The table's last record has no line break, which must come first.
-  bool needs_line_break = false;
+  // How its last record ends: one torn off (by a series stopped while it
+  // appended, or a copy cut short) must be closed first.
+  CsvReader::Ending ending = CsvReader::Ending::kLineBreak;
 };
 
-// How this version's records go into a table whose text is `text`: under
-// its last header, in that header's order, with empty fields for the
-// columns it has that this version does not know. Nothing, with `error`
-// set, for text that is not a table of trigbench-series, or a table that
-// lacks a column of this version (naming its version and `our_version`
-// and the columns it lacks), as its records would lose that fact.
-std::optional<TableForAppending> table_for_appending(
-    std::string_view text, const std::string& our_version, std::string& error);
+// How this version's records go into the table `table`, read record by
+// record. Nothing, with `error` set, for text that holds records but no
+// header: no table of trigbench-series.
+std::optional<TableForAppending> table_for_appending(std::istream& table,
+                                                     std::string& error);
 
-// `record`, in run_table_columns()' order, laid out in `header`'s.
-// REQUIRES: header names every one of run_table_columns().
-CsvRow record_under(const CsvRow& header, const CsvRow& record);
+// What goes before the first record this version appends to `table`: a
+// closing quote and a line break where its last record was torn off, and
+// this version's header unless it is the table's last (a table of another
+// version then reads on in this version's columns, as a reader takes a
+// header anywhere, and no column of either is lost).
+std::string appending_start(const TableForAppending& table);
 
 struct MachineSummary {
   // What a row stands for: the machine's name (its host's where the table
   // names none), processor, architecture and C library.
   std::string machine;
   std::vector<std::uint64_t> rates;
+  // Each run's timed run in whole seconds, beside its rate; 0 where the
+  // table names none.
+  std::vector<std::uint32_t> timed_seconds = {};
+  // The machine's facts (machine_fact_columns()), as its first record
+  // gives them, in that order; empty where its header lacks the column.
+  std::vector<std::string> facts = {};
 };
 
-// The table's records grouped by machine, in the order each machine first
-// appears. Each record is read by the header last before it, so tables of
-// different versions may be concatenated whole; blank lines are passed
-// over. Nothing, with `error` set, for a record before any header, a header
-// without a column the summary needs, a record with another number of
-// fields than its header, or a rate that is not a whole number.
-std::optional<std::vector<MachineSummary>> summarise_by_machine(
-    const std::vector<CsvRow>& records, std::string& error);
+// The columns that describe a machine rather than one of its runs.
+const std::vector<std::string>& machine_fact_columns();
+
+// The machine a record of a run stands for (MachineSummary::machine).
+std::string machine_of(const CsvRow& header, const CsvRow& record);
+
+// The columns of `header` that a summary needs and it lacks, or empty.
+std::string columns_lacking(const CsvRow& header);
+
+// The rate of a record of a run, or why it has none that a summary can
+// read: another number of fields than its header, or a rate that is not a
+// whole number.
+std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
+                                     std::string& why);
+
+// The whole number `text` holds (digits alone, fewer than 20), if any.
+std::optional<std::uint64_t> whole_number(const std::string& text);
 
 }  // namespace trigbench::series

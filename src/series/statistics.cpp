@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <sstream>
 
 #include "machine_facts.h"
 
@@ -31,28 +33,41 @@ double ratio(const RunResult& faster, const RunResult& slower) {
 
 }  // namespace
 
-double median(std::vector<std::uint64_t> values) {
+std::string Median::text() const {
+  return std::to_string(whole) + (half ? ".5" : "");
+}
+
+bool operator<(const Median& a, const Median& b) {
+  return a.whole != b.whole ? a.whole < b.whole : a.half < b.half;
+}
+
+bool operator==(const Median& a, const Median& b) {
+  return a.whole == b.whole && a.half == b.half;
+}
+
+Median median(std::vector<std::uint64_t> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
-  if (values.size() % 2 == 1) return static_cast<double>(values[middle]);
-  return (static_cast<double>(values[middle - 1]) +
-          static_cast<double>(values[middle])) /
-         2.0;
+  if (values.size() % 2 == 1) return {values[middle], false};
+  const std::uint64_t a = values[middle - 1], b = values[middle];
+  // (a + b) / 2 without overflow.
+  return {a / 2 + b / 2 + (a % 2 + b % 2) / 2, (a % 2 + b % 2) == 1};
 }
 
 double median_absolute_deviation(const std::vector<std::uint64_t>& values) {
-  const double middle = median(values);
+  const Median middle = median(values);
   // Twice each distance, a whole number, as the median is one or a half.
   std::vector<std::uint64_t> doubled;
   for (const std::uint64_t value : values) {
-    const double distance = std::fabs(static_cast<double>(value) - middle);
-    doubled.push_back(static_cast<std::uint64_t>(std::llround(2.0 * distance)));
+    doubled.push_back(value > middle.whole
+                          ? 2 * (value - middle.whole) - (middle.half ? 1 : 0)
+                          : 2 * (middle.whole - value) + (middle.half ? 1 : 0));
   }
-  return median(doubled) / 2.0;
+  return median(doubled).value() / 2.0;
 }
 
-SeriesSummary summarise(const std::vector<RunResult>& runs) {
-  SeriesSummary summary;
+SeriesVerdict summarise(const std::vector<RunResult>& runs) {
+  SeriesVerdict summary;
   std::vector<std::uint64_t> rates;
   for (const RunResult& run : runs) rates.push_back(run.rate);
   const auto [slowest, fastest] =
@@ -70,6 +85,8 @@ SeriesSummary summarise(const std::vector<RunResult>& runs) {
   // One true rate fits every run exactly when it fits every pair of them,
   // as each run allows an interval of rates: the pair furthest past what
   // its whole seconds explain decides, and its figures are the ones shown.
+  // Only a pair strictly further past replaces one found before, so of
+  // pairs that tie the earliest runs decide.
   double worst = -1;
   for (std::size_t f = 0; f < runs.size(); ++f) {
     for (std::size_t w = 0; w < runs.size(); ++w) {
@@ -89,6 +106,8 @@ SeriesSummary summarise(const std::vector<RunResult>& runs) {
   summary.explained_percent = 100.0 * (explained_ratio(faster, slower) - 1.0);
   summary.within_precision =
       summary.pair_spread_percent < summary.explained_percent;
+  summary.names_its_pair =
+      faster.rate != summary.maximum || slower.rate != summary.minimum;
   return summary;
 }
 
@@ -135,6 +154,63 @@ std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
                     " low.");
   }
   return lines;
+}
+
+std::string rate_text(double rate) {
+  char text[40];
+  std::snprintf(text, sizeof text, rate == std::floor(rate) ? "%.0f" : "%.1f",
+                rate);
+  return text;
+}
+
+std::string percent_text(double percent) {
+  if (std::isinf(percent)) return "any spread";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.1f %%", percent);
+  return text;
+}
+
+std::string SeriesVerdict::text() const {
+  std::ostringstream out;
+  out << "minimum " << minimum << ", median " << median.text() << ", maximum "
+      << maximum << " oper/sec\n";
+  if (!has_verdict) {
+    out << "One run gives no verdict on whether runs agree: use --runs 2"
+           " or more for one.\n";
+    return out.str();
+  }
+  out << "median absolute deviation "
+      << rate_text(std::round(median_absolute_deviation)) << " oper/sec ("
+      << percent_text(100.0 * median_absolute_deviation / median.value())
+      << " of the median)\n"
+      << "spread: the fastest run is " << percent_text(spread_percent)
+      << " above the slowest";
+  // The figures of the two runs that decide the verdict.
+  if (names_its_pair) {
+    out << "; run " << faster + 1 << " is " << percent_text(pair_spread_percent)
+        << " above run " << slower + 1
+        << ", where whole seconds explain up to ";
+  } else {
+    out << "; whole seconds explain up to ";
+  }
+  out << percent_text(explained_percent) << '\n'
+      << (within_precision
+              ? "The runs agree within the report's precision of whole "
+                "seconds.\n"
+              : "The runs disagree more than the report's whole seconds "
+                "explain:"
+                " something changed the rate between runs (other work,"
+                " the processor's clock or temperature).\n");
+  return out.str();
+}
+
+std::string series_summary_text(const std::vector<RunResult>& runs,
+                                const std::vector<RunTimes>& times,
+                                const std::string& cpu_max) {
+  std::string text = summarise(runs).text();
+  for (const std::string& line : core_sharing_lines(times, cpu_max))
+    text += line + '\n';
+  return text;
 }
 
 }  // namespace trigbench::series
