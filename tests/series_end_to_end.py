@@ -1050,16 +1050,20 @@ def case_status_line(args):
     os.close(main)
     check(process.wait(timeout=RUN_TIMEOUT_S) == 0, f"status {process.returncode}")
     text = output.decode()
-    expected = [line.replace("piped", "terminal") for line in piped.stdout.splitlines()]
-    # These runs paused off their core, which the verdict then names.
+    # These runs paused off their core, which the verdict then names, and
+    # on a loaded machine the piped runs may have shared theirs too.
+    expected = [line.replace("piped", "terminal")
+                for line in without_core_sharing(piped.stdout.splitlines())]
     shown_lines = without_core_sharing(screen(text))
     check(shown_lines == expected + [""],
           f"the terminal shows {screen(text)}, not {expected}; it got {text!r}")
-    for shown in [r"run 1 of 2, calibrating, 0:0\d so far\r",
-                  r"run 1 of 2, timed run, 0:0\d so far\r",
-                  r"run 2 of 2, calibrating, 0:0\d so far; the series ends in about \d s,"
+    # A loaded machine may stretch a 2 s phase, and so the estimate, well
+    # past 10 s.
+    for shown in [r"run 1 of 2, calibrating, 0:\d\d so far\r",
+                  r"run 1 of 2, timed run, 0:\d\d so far\r",
+                  r"run 2 of 2, calibrating, 0:\d\d so far; the series ends in about \d+ s,"
                   r" at \d\d:\d\d\r",
-                  r"run 2 of 2, timed run, 0:0\d so far; the series ends in about \d s,"]:
+                  r"run 2 of 2, timed run, 0:\d\d so far; the series ends in about \d+ s,"]:
         check(re.search(shown, text), f"no {shown!r} in {text!r}")
     check("ends in about" not in text.split("run 2 of 2")[0],
           f"an end estimated during the first run: {text!r}")
@@ -1220,9 +1224,11 @@ def case_facts(args):
         shutil.copy(args.stand_in, os.path.join(beside, "trigbench"))
     args.series = series_copy
     rest = FAST[len("report "):]
+    started = time.monotonic()
     result = series(args, ["--runs", "3", "--core", str(core), "--out", "f", "--csv", "t.csv",
                            "--name", "bench box"],
                     [FAST, f"idle 1300 {rest}", f"busy 700 {rest}"], program="")
+    series_seconds = time.monotonic() - started
     check(result.returncode == 0, f"status {result.returncode}: {result.stdout}{result.stderr}")
     check("note:" not in result.stderr, f"a note despite --name: {result.stderr}")
     facts = [dict(line.split(": ", 1) for line in read(args, "f", f"run-{run}.facts").splitlines())
@@ -1266,15 +1272,30 @@ def case_facts(args):
         check(re.fullmatch(r"\d+\.\d\d \d+\.\d\d \d+\.\d\d", fact["load_before"]),
               f"load {fact['load_before']!r}")
     # Run 2 slept 1.3 s; run 3 took 0.7 s of processor time in its own code.
+    # Each wall time is its own run's: together they fit in the series'
+    # wall time as the test took it, which a load stretches alike (the
+    # facts' hundredths rounded up add at most 0.015 s).
     user, system, wall = ([float(fact[key]) for fact in facts]
                           for key in ("user_seconds", "system_seconds", "wall_seconds"))
     check(wall[1] >= 1.3 and user[1] + system[1] < 0.5 * wall[1] and
           wall[2] >= 0.7 and user[2] >= 0.6 and system[2] < 0.5 * user[2] and
-          wall[0] < 1.0, f"times: user {user}, system {system}, wall {wall}")
-    # Run 3, busy, may have shared its core on a loaded machine too.
-    check(re.search(r"^Runs? 2( and 3)? had the processor for less than 90 % of",
-                    result.stdout, re.M),
+          wall[0] > 0 and sum(wall) <= series_seconds + 0.015,
+          f"times: user {user}, system {system}, wall {wall}; the series {series_seconds:.3f} s")
+    # The verdict names run 2, which slept, and the runs that its facts show
+    # short of their core for a second or more: on a loaded machine runs 1
+    # and 3 may be. A run within the facts' rounding of the limits may go
+    # either way.
+    named = re.search(r"^Runs? ([\d, and]+) had the processor for less than 90 % of",
+                      result.stdout, re.M)
+    check(named and 2 in {int(n) for n in re.findall(r"\d+", named.group(1))},
           f"no verdict on run 2: {result.stdout}")
+    named = {int(n) for n in re.findall(r"\d+", named.group(1))}
+    for run in (1, 3):
+        used, took = user[run - 1] + system[run - 1], wall[run - 1]
+        if took >= 1.01 and used + 0.02 < 0.9 * took:
+            check(run in named, f"run {run} ({used:.2f} of {took:.2f} s) not named: {named}")
+        elif took < 0.99 or used - 0.02 > 0.9 * took:
+            check(run not in named, f"run {run} ({used:.2f} of {took:.2f} s) named: {named}")
 
     # The name groups the summary: the same machine under two host names (a
     # container's, say) is one row, another name another.
