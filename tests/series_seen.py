@@ -74,12 +74,26 @@ exec chroot "$root" sh -c 'cd "$1" && shift && exec "$@"' - "$folder" "$@"
 '''
 
 
+def no_shared_mounts():
+    """Whether no mount here propagates to another namespace: then a new
+    mount namespace may keep the propagation it inherits, as it must in a
+    chroot, whose / is no mount point to make private."""
+    try:
+        with open("/proc/self/mountinfo") as mounts:
+            return not any(" shared:" in line.split(" - ")[0] for line in mounts)
+    except OSError:
+        return False
+
+
 def namespace_ways():
     unshare = shutil.which("unshare")
     if not unshare or not shutil.which("chroot"):
         return []
-    way = [unshare, "--mount", "--propagation", "private"]
-    return [way] if os.geteuid() == 0 else [way + ["--map-root-user"]]
+    user = [] if os.geteuid() == 0 else ["--map-root-user"]
+    ways = [[unshare, "--mount", "--propagation", "private", *user]]
+    if no_shared_mounts():
+        ways.append([unshare, "--mount", "--propagation", "unchanged", *user])
+    return ways
 
 
 def in_root(args, markers=(), machine=None):
@@ -92,13 +106,14 @@ def in_root(args, markers=(), machine=None):
         return None
     root = os.path.join(args.scratch, "root")
     os.makedirs(root, exist_ok=True)
-    prefix = [*ways[0], "sh", "-c", NEW_ROOT, "-", root, " ".join(markers),
-              os.path.join(MACHINES, machine) if machine else "", args.scratch]
-    probe = subprocess.run(prefix + ["true"], capture_output=True, text=True)
-    if probe.returncode != 0:
+    for way in ways:
+        prefix = [*way, "sh", "-c", NEW_ROOT, "-", root, " ".join(markers),
+                  os.path.join(MACHINES, machine) if machine else "", args.scratch]
+        probe = subprocess.run(prefix + ["true"], capture_output=True, text=True)
+        if probe.returncode == 0:
+            return prefix
         args.refusal = probe.stderr.strip()
-        return None
-    return prefix
+    return None
 
 
 def facts_of(args, folder, run=1):

@@ -109,7 +109,7 @@ bool RunKeys::insert(std::uint64_t key) {
       if (kept != 0) insert(kept);
   }
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+  for (auto i = static_cast<std::size_t>(key & mask);; i = (i + 1) & mask) {
     if (slots_[i] == key) return false;
     if (slots_[i] == 0) {
       slots_[i] = key;
