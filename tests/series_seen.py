@@ -67,6 +67,10 @@ for marker in $markers; do touch "$root/$marker"; done
 if [ -n "$machine" ]; then
   mount --bind "$machine/proc/cpuinfo" "$root/proc/cpuinfo"
   if [ -d "$machine/sys/devices" ]; then
+    # A root without sysfs (a chroot's) gets a folder of its own for it.
+    if [ ! -d "$root/sys/devices" ]; then
+      mount -t tmpfs sys "$root/sys" && mkdir "$root/sys/devices"
+    fi
     mount --bind "$machine/sys/devices" "$root/sys/devices"
   fi
 fi

@@ -22,10 +22,20 @@ int decimals_for(double value) {
   return std::clamp(2 - digits, 0, 15);
 }
 
+// `value` as a double holds it. The x87 unit of 32-bit PCs keeps more bits
+// than a double in its registers, so that 99.0 / 100 times 1000 falls just
+// short of 990 there and on nothing else: a store to memory rounds to a
+// double, and every processor then rounds the same.
+double as_double(double value) {
+  volatile double stored = value;
+  return stored;
+}
+
 Rounded rounded(double value, double (*round_to)(double)) {
+  value = as_double(value);
   const int decimals = decimals_for(value);
   const double scale = std::pow(10.0, decimals);
-  return {round_to(value * scale) / scale, decimals};
+  return {round_to(as_double(value * scale)) / scale, decimals};
 }
 
 double round_half_away(double value) { return std::round(value); }
