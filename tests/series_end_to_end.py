@@ -1199,6 +1199,13 @@ def check_table_defects(args, table_text):
           ["2", "70000000"] and re.search(r"torn\.csv:3: \d+ fields, not the 22",
                                           result.stderr),
           f"--summary torn.csv: {result.stdout}{result.stderr}")
+    # A table torn inside a quote, then another table, through a pipe: the
+    # torn line alone skipped, the other table's runs all read.
+    torn_in_quote = table_text.split("\r\n", 1)[0] + '\r\n2026-12-16T00:00:00Z,"box, to'
+    result = series(args, ["--summary", "-"], program="", input=torn_in_quote + table_text)
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "-:2: a quote is never closed; skipped" in result.stderr,
+          f"cat cut.csv g.csv | --summary -: {result.stdout}{result.stderr}")
     # A spreadsheet's byte-order mark.
     table(args, "bom.csv", text="\ufeff" + table_text)
     result = series(args, ["--summary", "bom.csv"], program="")

@@ -238,10 +238,11 @@ TEST(Csv, BrokenTextNamesTheLineWhereItBreaks) {
            // A lone CR after a closing quote is no line end.
            {"\"x\"\ry\r\n", "line 1: text after a closing quote"},
            {"a\r\n\"x\"\r", "line 2: text after a closing quote"},
-           // Line breaks inside quotes count.
-           {"a\r\n\"x\r\ny\"z", "line 3: text after a closing quote"},
+           // Line breaks inside quotes count; where a quote runs past a line,
+           // named is the line skipped, the record's first.
+           {"a\r\n\"x\r\ny\"z", "line 2: text after a closing quote"},
            {"a\n\"b\nc\",d\n\"open", "line 4: a quote is never closed"},
-           {"\"two\nlines\",\"open\n", "line 2: a quote is never closed"}}) {
+           {"\"two\nlines\",\"open\n", "line 1: a quote is never closed"}}) {
     std::string error;
     EXPECT_FALSE(parse_csv(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
@@ -420,6 +421,12 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
     std::uint64_t skipped;
     std::vector<std::string> said;  // each in the messages
   };
+  std::string long_runs;
+  std::vector<std::uint64_t> long_rates;
+  while (long_runs.size() <= kLongestRecord) {
+    long_runs += run_text("20");
+    long_rates.push_back(20);
+  }
   const std::vector<Case> cases = {
       {"a pod's log: the series' lines before and between the records",
        "trigbench-series: 2 runs of trigbench, pinned to core 3; reports in"
@@ -444,6 +451,26 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        {10},
        1,
        {"t1.csv:3: a quote is never closed; skipped"}},
+      // Only the torn line is skipped: the quote left open swallows neither
+      // the table after it, to its end or past the longest record, nor the
+      // records before a quote that closes it.
+      {"torn inside a quote, then another table",
+       header + run_text("10") + "2026-12-16T00:00:00Z,\"Intel, Xe" + header +
+           run_text("20") + run_text("30"),
+       {10, 20, 30},
+       1,
+       {"t1.csv:3: a quote is never closed; skipped"}},
+      {"torn inside a quote, then a quote",
+       header + run_text("10") + "2026-12-16T00:00:00Z,\"Intel, Xe" + header +
+           run_text("20") + run_text("30", {{"host", "a, b"}}) + run_text("40"),
+       {10, 20, 40, 30},
+       1,
+       {"t1.csv:3: text after a closing quote; skipped"}},
+      {"torn inside a quote, then a table longer than a record",
+       header + "2026-12-16T00:00:00Z,\"Intel, Xe\r\n" + long_runs,
+       long_rates,
+       1,
+       {"t1.csv:2: a record longer than 65536 bytes; skipped"}},
       {"text after a closing quote",
        header + "\"x\"y,z\r\n" + run_text("10"),
        {10},
@@ -648,12 +675,13 @@ TEST(TableForAppending, ATableTornAnywhereReadsOnAfterAppending) {
         read_texts({text + appending_start(*table) + appended});
     std::vector<std::uint64_t> rates = all_rates(reading.read);
     std::sort(rates.begin(), rates.end());
-    // The torn record is skipped, or read whole where only its line break
-    // or an empty last field was lost.
+    // The torn record is skipped (both its lines where it is torn inside a
+    // quote past the first), or read whole where only its line break or an
+    // empty last field was lost.
     EXPECT_TRUE(rates == (std::vector<std::uint64_t>{5, 99}) ||
                 rates == (std::vector<std::uint64_t>{5, 6, 99}))
         << "cut at " << cut << ": " << text.substr(before.size());
-    EXPECT_LE(reading.read.skipped, 1u) << "cut at " << cut;
+    EXPECT_LE(reading.read.skipped, 2u) << "cut at " << cut;
   }
 }
 

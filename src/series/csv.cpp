@@ -42,6 +42,20 @@ CsvReader::CsvReader(std::istream& in, std::size_t longest_record)
   start_.clear();
 }
 
+int CsvReader::take() {
+  const int c = replayed_ < replay_.size()
+                    ? static_cast<unsigned char>(replay_[replayed_++])
+                    : buffer_->sbumpc();
+  if (keeping_ && c != kEnd) kept_ += static_cast<char>(c);
+  return c;
+}
+
+int CsvReader::look() {
+  return replayed_ < replay_.size()
+             ? static_cast<unsigned char>(replay_[replayed_])
+             : buffer_->sgetc();
+}
+
 void CsvReader::broken(const std::string& why) {
   if (!problem_.empty()) return;
   problem_ = why;
@@ -59,10 +73,12 @@ void CsvReader::add(std::string& field, int c) {
   if (counted(1)) field += static_cast<char>(c);
 }
 
-// The rest of a quoted field, after its opening quote; the character after
-// its closing quote.
+// The rest of a quoted field, after its opening quote: the character after
+// its closing quote, with `closed` true; else the quote is never closed
+// (kEnd) or the record has grown too long (the character after).
 int CsvReader::quoted_field(std::string& field, bool& closed) {
   const std::uint64_t opened = line_;
+  closed = false;
   for (int c = take(); c != kEnd; c = take()) {
     if (c == '"') {
       if (look() != '"') {
@@ -71,13 +87,19 @@ int CsvReader::quoted_field(std::string& field, bool& closed) {
       }
       take();
     }
-    if (c == '\n') ++line_;
+    if (c == '\n') {
+      // The record's first line break: what follows is kept, in case the
+      // quote turns out to be a torn one.
+      if (!keeping_) resume_line_ = line_ + 1;
+      keeping_ = true;
+      ++line_;
+    }
     add(field, c);
+    if (!problem_.empty()) return take();
   }
   problem_.clear();
   problem_line_ = opened;
   problem_ = "a quote is never closed";
-  closed = false;
   return kEnd;
 }
 
@@ -87,28 +109,46 @@ void CsvReader::skip_line(int c) {
   ending_ = c == kEnd ? Ending::kNoLineBreak : Ending::kLineBreak;
 }
 
+CsvReader::Read CsvReader::skipped(int c) {
+  if (keeping_) {
+    // Kept are at most some twice the longest record's bytes (a doubled
+    // quote counts once), as the record ends once longer.
+    replay_ = kept_ + replay_.substr(replayed_);
+    replayed_ = 0;
+    kept_.clear();
+    keeping_ = false;
+    line_ = resume_line_;
+    problem_line_ = record_line_;  // the line skipped
+    ending_ = Ending::kLineBreak;
+  } else if (c == kEnd) {
+    ending_ = Ending::kOpenQuote;
+  } else {
+    skip_line(c);
+  }
+  return Read::kMalformed;
+}
+
 CsvReader::Read CsvReader::next(CsvRow& row) {
   row.clear();
   problem_.clear();
   length_ = 0;
+  keeping_ = false;
+  kept_.clear();
   int c = take();
   if (c == kEnd) return Read::kEnd;
   record_line_ = line_;
   std::string field = std::move(start_);
   start_.clear();
   for (;;) {
+    if (keeping_ && !problem_.empty()) return skipped(c);
     if (c == '"' && field.empty()) {
       bool closed = false;
       c = quoted_field(field, closed);
-      if (!closed) {
-        ending_ = Ending::kOpenQuote;
-        return Read::kMalformed;
-      }
+      if (!closed) return skipped(c);
       if (c != ',' && c != '\n' && c != kEnd &&
           !(c == '\r' && look() == '\n')) {
         broken("text after a closing quote");
-        skip_line(c);
-        return Read::kMalformed;
+        return skipped(c);
       }
     }
     if (c == ',') {
