@@ -446,6 +446,17 @@ def case_paths(args):
         message = "cannot write to standard output: No space left on device"
         check(result.returncode == 1 and message.encode() in errors,
               f"{argv} > /dev/full: status {result.returncode}: {errors!r}")
+    # A table on standard output that cannot be written stops the series
+    # before its first run, not after it.
+    forget_runs(args)
+    with open("/dev/full", "w") as full:
+        result = series(args, ["--runs", "1", "--core", str(core), "--out", "csv-to-full",
+                               "--csv", "-"], [FAST], stdout=full, stderr=subprocess.PIPE)
+        _, errors = result.communicate(timeout=RUN_TIMEOUT_S)
+    check(result.returncode == 1 and b"trigbench-series: cannot write the table to standard "
+          b"output: No space left on device\n" == errors and not log(args) and
+          not os.path.exists(os.path.join(args.scratch, "csv-to-full")),
+          f"--csv - > /dev/full: status {result.returncode}: {errors!r}, runs {log(args)}")
     one = ["2026-12-16T00:00:00Z"] + ["x"] * (len(COLUMNS) - 1)
     one[COLUMNS.index("rate")] = "5"
     table(args, "one.csv", [COLUMNS, one])
