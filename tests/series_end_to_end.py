@@ -1194,6 +1194,16 @@ def check_table_defects(args, table_text):
               f"will not write {chart}: it is the table g.csv" in result.stderr and
               read(args, "g.csv") == table_text.replace("\r\n", "\n"),
               f"--chart {chart}: {result.returncode} {result.stdout}{result.stderr}")
+    # Standard input is the table too (by its name, /dev/stdin, on POSIX).
+    if not args.windows:
+        with open(os.path.join(args.scratch, "g.csv"), "rb") as given:
+            result = series(args, ["--summary", "-", "--chart", "g.csv"], program="",
+                            stdin=given)
+        check(result.returncode == 1 and not result.stdout and
+              "will not write g.csv: it is the table -, which --summary reads" in
+              result.stderr and read(args, "g.csv") == table_text.replace("\r\n", "\n"),
+              f"--summary - --chart g.csv < g.csv: {result.returncode} {result.stdout}"
+              f"{result.stderr}")
     # The same table twice: each run once, with a note.
     result = series(args, ["--summary", "g.csv", "linked.csv"], program="")
     check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
