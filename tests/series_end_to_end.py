@@ -1251,6 +1251,29 @@ def check_table_defects(args, table_text):
               result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
     if listening:
         listening.close()
+    if not args.windows:
+        # Standard input refused as a named file is: a folder, or a device
+        # that would never end.
+        for path, kind in (("folder", "a folder"), ("/dev/zero", "a device")):
+            given = os.open(os.path.join(args.scratch, path), os.O_RDONLY)
+            try:
+                result = series(args, ["--summary", "-"], program="", stdin=given)
+            finally:
+                os.close(given)
+            check(result.returncode == 1 and not result.stdout and
+                  f"cannot read -: it is {kind}, not a table's file or a pipe" in
+                  result.stderr, f"--summary - < {path}: {result.returncode} {result.stderr}")
+    if os.path.exists("/proc/self/mem"):
+        # A read that fails is no end of the table: reading the series' own
+        # memory from its start fails (nothing is mapped there), as does this
+        # one's given as standard input.
+        with open("/proc/self/mem", "rb") as memory:
+            for argv, given in ((["/proc/self/mem"], None), (["-"], memory)):
+                result = series(args, ["--summary", *argv], program="", stdin=given)
+                check(result.returncode == 1 and not result.stdout and
+                      result.stderr == f"trigbench-series: cannot read {argv[0]}: "
+                      "Input/output error\n",
+                      f"--summary {argv[0]}: {result.returncode} {result.stderr}")
     # A named pipe is read as a table.
     if not args.windows:
         os.mkfifo(os.path.join(args.scratch, "fifo"))
