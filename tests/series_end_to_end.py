@@ -1233,6 +1233,13 @@ def check_table_defects(args, table_text):
     check(result.returncode == 0 and not result.stderr and
           result.stdout.splitlines()[1].split()[0] == "2",
           f"--summary bom.csv: {result.stdout}{result.stderr}")
+    # Two such tables concatenated: the second's header read as one.
+    table(args, "bom2.csv", text=2 * ("\ufeff" + table_text))
+    with open(os.path.join(args.scratch, "bom2.csv"), "rb") as given:
+        result = series(args, ["--summary", "-"], program="", stdin=given)
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "skipped" not in result.stderr and "note: 2 runs read more than once" in
+          result.stderr, f"cat bom.csv bom.csv | --summary -: {result.stdout}{result.stderr}")
     # No file or pipe: refused at once, never read.
     os.mkdir(os.path.join(args.scratch, "folder"))
     listening = None

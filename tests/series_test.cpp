@@ -225,6 +225,19 @@ TEST(Csv, ParsesWhatItWritesAndOtherLineEnds) {
     ASSERT_TRUE(parsed) << c.text << ": " << error;
     EXPECT_EQ(*parsed, c.rows) << c.text;
   }
+  // A byte-order mark passed over at any record's start (tables of a
+  // spreadsheet concatenated); bytes that only begin like one kept.
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string half = "\xEF\xBB";
+  for (const auto& [marked, marked_rows] :
+       std::vector<std::pair<std::string, std::vector<CsvRow>>>{
+           {mark + "a\r\n" + mark + "b", {{"a"}, {"b"}}},
+           {half + "a,b\n\xEF", {{half + "a", "b"}, {"\xEF"}}},
+           {"a\n" + half + mark, {{"a"}, {half + mark}}}}) {
+    const auto parsed = parse_csv(marked, error);
+    ASSERT_TRUE(parsed) << marked << ": " << error;
+    EXPECT_EQ(*parsed, marked_rows) << marked;
+  }
 }
 
 TEST(Csv, BrokenTextNamesTheLineWhereItBreaks) {
@@ -477,6 +490,11 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        1,
        {"t1.csv:2: text after a closing quote; skipped"}},
       {"a byte-order mark", "\xEF\xBB\xBF" + complete, {10, 20}, 0, {}},
+      {"tables of a spreadsheet, concatenated",
+       "\xEF\xBB\xBF" + complete + "\xEF\xBB\xBF" + header + run_text("30"),
+       {10, 20, 30},
+       0,
+       {}},
       {"a header without a column the summary needs",
        complete + csv_record(without(kColumns_1_0_0, "host")) +
            csv_record(

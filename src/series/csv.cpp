@@ -32,15 +32,7 @@ constexpr int kEnd = std::char_traits<char>::eof();
 }  // namespace
 
 CsvReader::CsvReader(std::istream& in, std::size_t longest_record)
-    : buffer_(in.rdbuf()), longest_(longest_record) {
-  // A spreadsheet's UTF-8 byte-order mark; bytes that only begin like one
-  // are the first field's.
-  for (const char mark : {'\xEF', '\xBB', '\xBF'}) {
-    if (look() != static_cast<unsigned char>(mark)) return;
-    start_ += static_cast<char>(take());
-  }
-  start_.clear();
-}
+    : buffer_(in.rdbuf()), longest_(longest_record) {}
 
 int CsvReader::take() {
   const int c = replayed_ < replay_.size()
@@ -54,6 +46,18 @@ int CsvReader::look() {
   return replayed_ < replay_.size()
              ? static_cast<unsigned char>(replay_[replayed_])
              : buffer_->sgetc();
+}
+
+std::string CsvReader::passed_mark() {
+  // A spreadsheet's UTF-8 byte-order mark, at the start of a table or of
+  // one of several concatenated; bytes that only begin like one are the
+  // record's.
+  std::string start;
+  for (const char mark : {'\xEF', '\xBB', '\xBF'}) {
+    if (look() != static_cast<unsigned char>(mark)) return start;
+    start += static_cast<char>(take());
+  }
+  return {};
 }
 
 void CsvReader::broken(const std::string& why) {
@@ -134,11 +138,10 @@ CsvReader::Read CsvReader::next(CsvRow& row) {
   length_ = 0;
   keeping_ = false;
   kept_.clear();
+  std::string field = passed_mark();
   int c = take();
-  if (c == kEnd) return Read::kEnd;
+  if (c == kEnd && field.empty()) return Read::kEnd;
   record_line_ = line_;
-  std::string field = std::move(start_);
-  start_.clear();
   for (;;) {
     if (keeping_ && !problem_.empty()) return skipped(c);
     if (c == '"' && field.empty()) {

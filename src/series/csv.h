@@ -23,7 +23,7 @@ inline constexpr std::size_t kLongestRecord = 1 << 16;
 
 // The records of a stream, one at a time, whose records end with CR LF or
 // LF (the last one may have neither); quoted fields may hold line breaks.
-// A UTF-8 byte-order mark at its start is passed over.
+// A UTF-8 byte-order mark at the start of a record is passed over.
 class CsvReader {
  public:
   enum class Read {
@@ -58,6 +58,7 @@ class CsvReader {
  private:
   int take();
   int look();
+  std::string passed_mark();
   bool counted(std::size_t bytes);
   void add(std::string& field, int c);
   void broken(const std::string& why);
@@ -72,7 +73,6 @@ class CsvReader {
   std::uint64_t record_line_ = 0;
   std::string problem_;
   std::uint64_t problem_line_ = 0;
-  std::string start_;  // what looked like a byte-order mark, but was not
   // What follows the first line break of a record inside a quote, and the
   // line after it: where the record breaks, reading resumes there.
   bool keeping_ = false;
