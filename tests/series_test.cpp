@@ -1025,6 +1025,11 @@ TEST(Options, WhatEachCommandLineDoes) {
             "error: --chart goes with --summary: give it after --summary"},
            {{"--summary", "a.csv", "--chart"}, "error: --chart needs a value"},
            {{"--summary", "a.csv", "--chart="}, "error: --chart needs a value"},
+           {{"--summary", "a.csv", "--chart", "-"},
+            "error: --chart writes its chart to a file, not to standard output:"
+            " give it a file's name (./- for a file named -)"},
+           {{"--summary", "a.csv", "--chart=./-"},
+            "summary of a.csv, chart ./-"},
            {{"--summary"}, "error: --summary needs at least one file"},
            {{"--core", "1", "--summary", "a.csv"},
             "error: --summary reads files; it runs nothing, so it takes no "
