@@ -728,6 +728,61 @@ def case_interrupt(args):
             check(got == [number], f"{name}: the run got the signals {got}, not {number}")
         else:
             check(got and set(got) == {number}, f"{name}: the run got {got}")
+    if not args.windows and os.path.isdir("/proc/self/fdinfo") and \
+            not interrupted_reading_a_table(args, core):
+        return "skipped: a large table read whole, each of three times, before the series" \
+            " could be stopped while it read it"
+    return None
+
+
+def interrupted_reading_a_table(args, core):
+    """An interrupt while a large table is read for appending ends the
+    series by it then, not once the whole table is read: the series is
+    stopped (SIGSTOP) while it reads, interrupted and let go. None where it
+    read the whole table before it could be stopped, each of three tries."""
+    record = ",".join(["2026-12-16T00:00:00Z"] + ["x"] * (len(COLUMNS) - 1)) + "\r\n"
+    path = os.path.join(args.scratch, "large.csv")
+    with open(path, "w", newline="") as f:
+        f.write(",".join(COLUMNS) + "\r\n" + record * 500000)
+    size = os.path.getsize(path)
+
+    def position(pid):
+        """How far the series has read the table; 0 before it opens it."""
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                if os.readlink(f"/proc/{pid}/fd/{fd}") == os.path.realpath(path):
+                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                        return int(info.readline().split()[1])
+            except OSError:
+                continue
+        return 0
+
+    for _ in range(3):
+        forget_runs(args)
+        process = series(args, ["--runs", "1", "--core", str(core), "--out", "after-large",
+                                "--csv", "large.csv"], [FAST],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            while process.poll() is None and position(process.pid) == 0:
+                time.sleep(0.001)
+            process.send_signal(signal.SIGSTOP)
+            stopped_reading = 0 < position(process.pid) < size
+            process.send_signal(signal.SIGINT)
+            process.send_signal(signal.SIGCONT)
+            _, errors = process.communicate(timeout=RUN_TIMEOUT_S)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if not stopped_reading:
+            continue
+        check(process.returncode == -signal.SIGINT and
+              b"trigbench-series: interrupted while the table was read\n" in errors and
+              not log(args) and not os.path.exists(os.path.join(args.scratch, "after-large")),
+              f"interrupted while large.csv was read: status {process.returncode}, "
+              f"runs {log(args)}: {errors!r}")
+        return True
+    return None
 
 
 def case_process_one(args):

@@ -675,6 +675,28 @@ TEST(TableForAppending, EveryVersionsTableTakesThisVersionsRecords) {
   EXPECT_EQ(error.rfind("not a table of trigbench-series", 0), 0u) << error;
 }
 
+TEST(TableForAppending, AsksEveryFewThousandRecordsWhetherToStop) {
+  const CsvRow& ours = run_table_columns();
+  std::string text = csv_record(ours);
+  const std::string record = csv_record(table_record(ours, {{"rate", "5"}}));
+  for (std::uint64_t i = 1; i < 3 * kRecordsBetweenStops; ++i) text += record;
+  for (const int stop_at : {0, 1, 2}) {
+    std::istringstream in(text);
+    std::string error;
+    int asked = 0;
+    const auto table =
+        table_for_appending(in, error, [&] { return asked++ == stop_at; });
+    EXPECT_FALSE(table) << stop_at;
+    EXPECT_EQ(asked, stop_at + 1);
+    EXPECT_EQ(error, "stopped while it was read");
+  }
+  std::istringstream in(text);
+  std::string error;
+  int asked = 0;
+  EXPECT_TRUE(table_for_appending(in, error, [&] { return ++asked == 0; }));
+  EXPECT_EQ(asked, 3);
+}
+
 TEST(TableForAppending, ATableTornAnywhereReadsOnAfterAppending) {
   const CsvRow& ours = run_table_columns();
   const CsvRow torn_run = table_record(

@@ -113,14 +113,20 @@ std::string field(const CsvRow& header, const CsvRow& record,
   return record[*index];
 }
 
-std::optional<TableForAppending> table_for_appending(std::istream& table,
-                                                     std::string& error) {
+std::optional<TableForAppending> table_for_appending(
+    std::istream& table, std::string& error,
+    const std::function<bool()>& stopped) {
   TableForAppending found;
   CsvReader reader(table);
   CsvRow record;
   bool any_record = false;
+  std::uint64_t records = 0;
   for (CsvReader::Read read;
        (read = reader.next(record)) != CsvReader::Read::kEnd;) {
+    if (++records % kRecordsBetweenStops == 0 && stopped && stopped()) {
+      error = "stopped while it was read";
+      return std::nullopt;
+    }
     if (read == CsvReader::Read::kRecord && is_blank(record)) continue;
     any_record = true;
     if (read == CsvReader::Read::kRecord && is_header(record))

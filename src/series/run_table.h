@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -83,9 +84,13 @@ struct TableForAppending {
 
 // How this version's records go into the table `table`, read record by
 // record. Nothing, with `error` set, for text that holds records but no
-// header: no table of trigbench-series.
-std::optional<TableForAppending> table_for_appending(std::istream& table,
-                                                     std::string& error);
+// header: no table of trigbench-series; or where `stopped`, asked every
+// kRecordsBetweenStops records, says so (an interrupt, so that a large
+// table is not read to its end first).
+inline constexpr std::uint64_t kRecordsBetweenStops = 4096;
+std::optional<TableForAppending> table_for_appending(
+    std::istream& table, std::string& error,
+    const std::function<bool()>& stopped = nullptr);
 
 // What goes before the first record this version appends to `table`: a
 // closing quote and a line break where its last record was torn off, and

@@ -14,6 +14,7 @@
 #endif
 
 #include "files.h"
+#include "platform.h"
 #include "utf8_path.h"
 
 namespace trigbench::series {
@@ -70,7 +71,8 @@ std::optional<TableAppender> TableAppender::open(const std::string& path,
     error = "cannot read the table " + path + ": " + reason(errno);
     return std::nullopt;
   }
-  auto table = table_for_appending(in, error);
+  auto table =
+      table_for_appending(in, error, [] { return interrupt_received() != 0; });
   if (!table) {
     error = path + ": " + error;
     return std::nullopt;

@@ -16,7 +16,8 @@ class TableAppender {
   // (made, empty, if missing), and a table of trigbench-series of any
   // version: this version's records go under its own header where the
   // table's last is another's; or standard output ("-"), its header
-  // written at once. Nothing, with `error` set, where it is not.
+  // written at once. Nothing, with `error` set, where it is not, or where
+  // an interrupt comes while the table is read.
   static std::optional<TableAppender> open(const std::string& path,
                                            std::string& error);
 
