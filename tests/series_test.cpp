@@ -219,6 +219,9 @@ TEST(Csv, ParsesWhatItWritesAndOtherLineEnds) {
                          {"a,", {{"a", ""}}},
                          {"a,\r\n", {{"a", ""}}},
                          {"a\r\n\"\"", {{"a"}, {""}}},
+                         // A CR that ends the text ends its line.
+                         {"a\r\n\"x\"\r", {{"a"}, {"x"}}},
+                         {"a,b\r", {{"a", "b"}}},
                          // A blank line is a record of one empty field.
                          {"a\r\n\r\nb\n\n", {{"a"}, {""}, {"b"}, {""}}}}) {
     const auto parsed = parse_csv(c.text, error);
@@ -250,7 +253,7 @@ TEST(Csv, BrokenTextNamesTheLineWhereItBreaks) {
            {"\"x\"y,z\r\n", "line 1: text after a closing quote"},
            // A lone CR after a closing quote is no line end.
            {"\"x\"\ry\r\n", "line 1: text after a closing quote"},
-           {"a\r\n\"x\"\r", "line 2: text after a closing quote"},
+           {"a\r\n\"x\"\r,", "line 2: text after a closing quote"},
            // Line breaks inside quotes count; where a quote runs past a line,
            // named is the line skipped, the record's first.
            {"a\r\n\"x\r\ny\"z", "line 2: text after a closing quote"},
@@ -656,6 +659,8 @@ TEST(TableForAppending, EveryVersionsTableTakesThisVersionsRecords) {
            {our_table + "\r\n", ours, Ending::kLineBreak, ""},
            {our_table.substr(0, our_table.size() - 2), ours,
             Ending::kNoLineBreak, "\r\n"},
+           {our_table.substr(0, our_table.size() - 1), ours,
+            Ending::kCarriageReturn, "\n"},
            {our_table + "2026,\"Intel, Xe", ours, Ending::kOpenQuote, "\"\r\n"},
            {table_text({later, table_record(later, {{"rate", "5"}})}), later,
             Ending::kLineBreak, our_header},

@@ -48,6 +48,12 @@ int CsvReader::look() {
              : buffer_->sgetc();
 }
 
+// LF, CR LF, or a CR that ends the stream: a line end cut short by a byte
+// (a copy, or a series stopped, between CR and LF).
+bool CsvReader::ends_line(int c) {
+  return c == '\n' || (c == '\r' && (look() == '\n' || look() == kEnd));
+}
+
 std::string CsvReader::passed_mark() {
   // A spreadsheet's UTF-8 byte-order mark, at the start of a table or of
   // one of several concatenated; bytes that only begin like one are the
@@ -148,8 +154,7 @@ CsvReader::Read CsvReader::next(CsvRow& row) {
       bool closed = false;
       c = quoted_field(field, closed);
       if (!closed) return skipped(c);
-      if (c != ',' && c != '\n' && c != kEnd &&
-          !(c == '\r' && look() == '\n')) {
+      if (c != ',' && c != kEnd && !ends_line(c)) {
         broken("text after a closing quote");
         return skipped(c);
       }
@@ -162,10 +167,11 @@ CsvReader::Read CsvReader::next(CsvRow& row) {
       c = take();
       continue;
     }
-    if (c == '\n' || (c == '\r' && look() == '\n')) {
+    if (ends_line(c)) {
+      ending_ = c == '\r' && look() == kEnd ? Ending::kCarriageReturn
+                                            : Ending::kLineBreak;
       if (c == '\r') take();
       ++line_;
-      ending_ = Ending::kLineBreak;
       break;
     }
     if (c == kEnd) {

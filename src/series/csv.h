@@ -22,7 +22,8 @@ std::string csv_record(const CsvRow& fields);
 inline constexpr std::size_t kLongestRecord = 1 << 16;
 
 // The records of a stream, one at a time, whose records end with CR LF or
-// LF (the last one may have neither); quoted fields may hold line breaks.
+// LF (the last one may have neither, or a CR alone); quoted fields may hold
+// line breaks.
 // A UTF-8 byte-order mark at the start of a record is passed over.
 class CsvReader {
  public:
@@ -31,8 +32,9 @@ class CsvReader {
     kMalformed,  // a record that breaks the format, read to its end
     kEnd,        // no more
   };
-  // How the stream's last record ended.
-  enum class Ending { kLineBreak, kNoLineBreak, kOpenQuote };
+  // How the stream's last record ended: kCarriageReturn where its CR LF
+  // was cut after the CR.
+  enum class Ending { kLineBreak, kCarriageReturn, kNoLineBreak, kOpenQuote };
 
   explicit CsvReader(std::istream& in,
                      std::size_t longest_record = kLongestRecord);
@@ -59,6 +61,7 @@ class CsvReader {
   int take();
   int look();
   std::string passed_mark();
+  bool ends_line(int c);
   bool counted(std::size_t bytes);
   void add(std::string& field, int c);
   void broken(const std::string& why);

@@ -144,8 +144,12 @@ std::optional<TableForAppending> table_for_appending(
 
 std::string appending_start(const TableForAppending& table) {
   std::string start;
-  if (table.ending == CsvReader::Ending::kOpenQuote) start += '"';
-  if (table.ending != CsvReader::Ending::kLineBreak) start += "\r\n";
+  using Ending = CsvReader::Ending;
+  if (table.ending == Ending::kOpenQuote) start += '"';
+  if (table.ending == Ending::kCarriageReturn) start += '\n';
+  if (table.ending == Ending::kNoLineBreak ||
+      table.ending == Ending::kOpenQuote)
+    start += "\r\n";
   if (table.header != run_table_columns())
     start += csv_record(run_table_columns());
   return start;

@@ -93,7 +93,8 @@ std::optional<TableForAppending> table_for_appending(
     const std::function<bool()>& stopped = nullptr);
 
 // What goes before the first record this version appends to `table`: a
-// closing quote and a line break where its last record was torn off, and
+// closing quote and a line break where its last record was torn off (the
+// LF alone where it was torn after the CR of its CR LF), and
 // this version's header unless it is the table's last (a table of another
 // version then reads on in this version's columns, as a reader takes a
 // header anywhere, and no column of either is lost).
