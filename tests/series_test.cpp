@@ -121,8 +121,16 @@ TEST(Statistics, MedianAndMedianAbsoluteDeviation) {
                           77034782,
                           1407510}}) {
     EXPECT_EQ(median(c.values).value(), c.median);
-    EXPECT_EQ(median_absolute_deviation(c.values), c.deviation) << c.median;
+    EXPECT_EQ(median_absolute_deviation(c.values).value(), c.deviation)
+        << c.median;
   }
+  // Exact for any rate: distances of 2^63 - 0.5 and 2^63 - 1.5, whose
+  // median no double holds.
+  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  const Median huge = median_absolute_deviation({0, 1, most - 1, most});
+  EXPECT_EQ(huge.text(), "9223372036854775807");
+  EXPECT_EQ(median_absolute_deviation({most, most - 1}).rounded(), 1u);
+  EXPECT_EQ(median_absolute_deviation({most - 2, most, 0}).text(), "2");
 }
 
 TEST(Statistics, SpreadAgainstWholeSeconds) {
@@ -181,7 +189,7 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
   EXPECT_EQ(summary.minimum, 1u);
   EXPECT_EQ(summary.median.value(), 2.5);
   EXPECT_EQ(summary.maximum, 4u);
-  EXPECT_EQ(summary.median_absolute_deviation, 1.0);
+  EXPECT_EQ(summary.median_absolute_deviation.value(), 1.0);
   EXPECT_NEAR(summary.spread_percent, 300.0, 0.001);
   // One run: no verdict.
   EXPECT_FALSE(summarise({run(100000000, 22)}).has_verdict);
@@ -505,13 +513,16 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        {10, 20},
        1,
        {"t1.csv:5: its header lacks the columns host; skipped"}},
-      {"rates that are no whole number",
+      {"rates that are no whole number, or too large",
        header + run_text("1.5") + run_text("") +
-           run_text("99999999999999999999") + run_text("7"),
-       {7},
+           run_text("18446744073709551616") + run_text("7") +
+           run_text("18446744073709551615") +
+           run_text("0018446744073709551615"),
+       {7, 18446744073709551615u, 18446744073709551615u},
        3,
        {"t1.csv:2: the rate \"1.5\" is not a whole number; skipped",
-        "t1.csv:4: the rate \"99999999999999999999\" is not"}},
+        "t1.csv:4: the rate \"18446744073709551616\" is too large (more than"
+        " 18446744073709551615); skipped"}},
       {"many skipped, a few named",
        header + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n" + run_text("10"),
        {10},

@@ -128,7 +128,10 @@ std::string columns_lacking(const CsvRow& header);
 std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
                                      std::string& why);
 
-// The whole number `text` holds (digits alone, fewer than 20), if any.
+// Whether `text` is digits alone, one at least.
+bool is_digits(const std::string& text);
+
+// The whole number `text` holds (digits alone, at most 2^64 - 1), if any.
 std::optional<std::uint64_t> whole_number(const std::string& text);
 
 }  // namespace trigbench::series
