@@ -22,10 +22,7 @@ LIMIT = 60
 # Functions over the limit, still to be split: the length each had when
 # listed, which it may not exceed. An entry goes once its function is
 # within the limit, and the check says so.
-STILL_TOO_LONG = {
-    ("src/series/platform_posix.cpp", "run_pinned"): 140,
-    ("src/series/platform_windows.cpp", "run_pinned"): 114,
-}
+STILL_TOO_LONG = {}
 
 TOKEN = re.compile(r'''
     (?P<comment>//[^\n]*|/\*.*?\*/)

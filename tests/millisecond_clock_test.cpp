@@ -102,12 +102,15 @@ TEST(SteadyMillisecondClockTest, CountsRealTimeFromStartUp) {
   // first reading: one whose origin were its first reading would say 0, and
   // one counting from boot far more than the time since start-up.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Bracketed by the test's own readings, so that a busy machine's pause
+  // between two readings moves both alike; the margin allows for one
+  // between the two origins.
+  const std::int64_t before = ms_since_test_start();
   const std::int64_t first = read_steady_clock_ms();
-  const std::int64_t since_start_up = ms_since_test_start();
-  // (The margin allows for a busy machine between the two readings.)
+  const std::int64_t after = ms_since_test_start();
   EXPECT_GE(first, 100);
-  EXPECT_GE(first, since_start_up - 500);
-  EXPECT_LE(first, since_start_up + 500);
+  EXPECT_GE(first, before - 500);
+  EXPECT_LE(first, after + 500);
   // Sleeping uses no processor time, so only a real-time clock moves.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::int64_t second = read_steady_clock_ms();

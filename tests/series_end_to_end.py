@@ -13,7 +13,7 @@ script that runs it under the emulator.
 Usage: series_end_to_end.py --series EXE --stand-in EXE --trigbench EXE
            --scripted EXE --golden DIR --version V --download-kind KIND
            [--probe LIB]
-           [--emulator CMD] [--windows] CASE
+           [--emulator CMD] [--windows [--console-event EXE]] CASE
 """
 import argparse
 import csv
@@ -30,6 +30,8 @@ import tempfile
 import time
 
 SKIPPED = 77
+# Windows's exit status of a program ended by Ctrl-C or Ctrl-Break.
+CONTROL_C_EXIT = 0xC000013A
 RUN_TIMEOUT_S = 200
 
 # 895500000 passes at 81409090 oper/sec: a timed run of 22 s, whose whole
@@ -89,9 +91,11 @@ def as_from_a_terminal():
 
 
 def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=(),
-           **popen):
+           wrapper=(), **popen):
     """Runs trigbench-series in the scratch folder with the stand-in (or
-    `program`), the stand-in's runs scripted by `script`."""
+    `program`), the stand-in's runs scripted by `script`; under the
+    emulator, through `wrapper` if given (a program that starts the
+    series)."""
     with open(os.path.join(args.scratch, "script"), "w") as f:
         f.write("".join(line + "\n" for line in script))
     environment = dict(os.environ, WINEDEBUG="-all",
@@ -100,7 +104,8 @@ def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=()
     environment.update(env or {})
     if program is None:
         program = startable(args, args.stand_in, "stand-in")
-    command = [*prefix, *shlex.split(args.emulator or ""), args.series,
+    series_program = windows_path(args, args.series) if wrapper else args.series
+    command = [*prefix, *shlex.split(args.emulator or ""), *wrapper, series_program,
                *(["--program", program] if program else []), *argv]
     if not args.windows:
         popen.setdefault("preexec_fn", as_from_a_terminal)
@@ -109,8 +114,9 @@ def series(args, argv, script=(), program=None, env=None, pass_fds=(), prefix=()
     if popen.pop("background", False) or "stdout" in popen or "stderr" in popen:
         return subprocess.Popen(command, cwd=args.scratch, env=environment,
                                 pass_fds=pass_fds, **popen)
+    popen.setdefault("timeout", RUN_TIMEOUT_S)
     return subprocess.run(command, cwd=args.scratch, env=environment, pass_fds=pass_fds,
-                          capture_output=True, text=True, timeout=RUN_TIMEOUT_S, **popen)
+                          capture_output=True, text=True, **popen)
 
 
 def without_core_sharing(lines):
@@ -559,14 +565,63 @@ def case_non_ascii_paths(args):
     separator = "\\" if args.windows else "/"
     check([r[COLUMNS.index("report")] for r in records[1:]] ==
           [f"{out}{separator}run-{i}.txt" for i in (1, 2)], f"the table: {records}")
-    result = run(["--summary", table])
+    chart = os.path.join(folder, "διάγραμμα.svg")
+    result = run(["--summary", "--chart", windows_path(args, chart), table])
     check(result.returncode == 0 and result.stdout.decode().splitlines()[1].split()[:2] ==
           ["2", "81409090"], f"summary: {result.stdout!r}{result.stderr!r}")
+    check(os.path.getsize(chart) > 0, "no chart")
+    # A program named by a folder is refused as such, the folder found by
+    # its wide name (on Windows; an ANSI call finds no such folder).
+    result = run(["--core", str(core), "--program", windows_path(args, folder),
+                  "--out", windows_path(args, os.path.join(folder, "keine"))])
+    check(result.returncode == 1 and result.stderr.decode().replace("\r\n", "\n").endswith(
+        f"{windows_path(args, folder)}: cannot start it: it is a folder\n"),
+          f"a folder as the program: {result.stderr!r}")
+    if args.windows:
+        on_a_console(args, copy, environment, core)
 
 
-def stopped_series(args, argv, script, message, status=1):
+def on_a_console(args, series_program, environment, core):
+    """On a console (Wine gives one where standard input is a terminal), the
+    series' names show as they are on disk, on standard output and error."""
+    import fcntl
+    import pty
+    import termios
+    with open(os.path.join(args.scratch, "script"), "w") as f:
+        f.write(f"{FAST}\n")
+    shown = ""
+    for argv in (["--runs", "1", "--core", str(core), "--out", "Läufe-測試"],
+                 ["--summary", "Läufe-測試.csv"]):
+        console, terminal = pty.openpty()
+        # Wide enough that no line wraps.
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
+        process = subprocess.Popen([*shlex.split(args.emulator or ""), series_program, *argv],
+                                   cwd=args.scratch, env=environment, stdin=terminal,
+                                   stdout=terminal, stderr=terminal)
+        os.close(terminal)
+        output = b""
+        try:
+            while True:
+                try:
+                    chunk = os.read(console, 65536)
+                except OSError:  # the terminal's last user has gone
+                    break
+                if not chunk:
+                    break
+                output += chunk
+        finally:
+            ended_within(process, RUN_TIMEOUT_S, "its output")
+            os.close(console)
+        # Wine's console draws with escape sequences; what is left is text.
+        text = output.decode("utf-8", "replace").replace("\x1b[K\x1b[1C", " ")
+        shown += re.sub(r"\x1b\[[?0-9;]*[A-Za-z]", "", text)
+    for line in ("; reports in Läufe-測試\r", ": cannot read Läufe-測試.csv: "):
+        check(line in shown, f"not on the console: {line!r}, but {shown!r}")
+
+
+def stopped_series(args, argv, script, message, status=1, **popen):
     """A series that stops: its status, its message, and no summary."""
-    result = series(args, argv, script)
+    result = series(args, argv, script, **popen)
     check(result.returncode == status,
           f"status {result.returncode}, expected {status}: {result.stderr}")
     check(re.search(message, result.stderr), f"message {result.stderr!r}")
@@ -620,6 +675,20 @@ def case_failures(args):
                            [FAST, f"signal {int(number)}"],
                            rf"run 2: .* was ended by signal {int(number)} \(")
             check(files(args, folder) == ["run-1.facts", "run-1.txt"], files(args, folder))
+
+    # Started with SIGCHLD ignored, as some supervisors start programs, the
+    # series still sees each run end (the system would reap them unseen),
+    # and its runs start with SIGCHLD's default action.
+    if not args.windows:
+        def chld_ignored():
+            as_from_a_terminal()
+            signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+        forget_runs(args)
+        stopped_series(args, ["--core", str(core), "--out", "chld-ignored"],
+                       [FAST, "exit 3"], r"run 2: .* exit status 3; the series stops",
+                       preexec_fn=chld_ignored, timeout=30)
+        check(all(clean_start(args, run) for run in log(args)),
+              f"SIGCHLD ignored: the runs started with other files or signals: {log(args)}")
 
     # With no --program, the trigbench in trigbench-series' own folder.
     alone = os.path.join(args.scratch, "alone")
@@ -684,10 +753,12 @@ def case_interrupt(args):
             wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
                               and b"Testing" in read(args, partial, mode="rb")),
                      "run 2 got under way", process)
-            if cores and not args.windows:
-                # The series is back on all its cores once the run started.
-                wait_for(lambda: os.sched_getaffinity(process.pid) == cores,
-                         f"the series back on its cores {sorted(cores)}", timeout=2)
+            if cores:
+                # The series keeps off the run's core once the run started
+                # (under Wine too, whose main thread is the process).
+                others = cores - {core} or cores
+                wait_for(lambda: series_cores(process.pid) == others,
+                         f"the series on its cores {sorted(others)}", timeout=10)
             for earlier in ignored:
                 process.send_signal(earlier)
                 time.sleep(1)
@@ -708,7 +779,9 @@ def case_interrupt(args):
         errors.seek(0)
         message = errors.read()
         if args.windows:
-            check(ended != 0, f"{name}: exit status 0")
+            # Wine passes on the low byte of the series' exit status.
+            check(ended == CONTROL_C_EXIT & 0xFF,
+                  f"{name}: status {ended}, not STATUS_CONTROL_C_EXIT's: {message}")
         else:
             check(ended == -number,
                   f"{name}: status {ended}, not ended by signal {int(number)}: {message}")
@@ -728,11 +801,65 @@ def case_interrupt(args):
             check(got == [number], f"{name}: the run got the signals {got}, not {number}")
         else:
             check(got and set(got) == {number}, f"{name}: the run got {got}")
-    if not args.windows and os.path.isdir("/proc/self/fdinfo") and \
-            not interrupted_reading_a_table(args, core):
+    if args.windows:
+        return console_events(args, core)
+    if os.path.isdir("/proc/self/fdinfo") and not interrupted_reading_a_table(args, core):
         return "skipped: a large table read whole, each of three times, before the series" \
             " could be stopped while it read it"
     return None
+
+
+def console_events(args, core):
+    """Ctrl-C and Ctrl-Break as given at the console reach the series and
+    its run at once: the series still says it was interrupted, removes the
+    run's partial report, and ends with STATUS_CONTROL_C_EXIT, even when the
+    run ended by it first. Sent by console_event, with a terminal for
+    standard input, without which Wine gives no console; Wine 8 sends no
+    Ctrl-Break (GenerateConsoleCtrlEvent refuses it), which is then noted and
+    skipped."""
+    import pty
+    notes = []
+    for event in ("ctrl-c", "ctrl-break"):
+        folder = "console-" + event
+        go = os.path.join(args.scratch, "go-" + event)
+        forget_runs(args)
+        errors = open(os.path.join(args.scratch, "errors"), "w+")
+        console, terminal = pty.openpty()
+        process = series(args, ["--runs", "3", "--core", str(core), "--out", folder],
+                         [FAST, "hang", FAST], stdin=terminal, stdout=subprocess.DEVNULL,
+                         stderr=errors, background=True,
+                         wrapper=[args.console_event, event, windows_path(args, go)])
+        try:
+            partial = os.path.join(args.scratch, folder, "run-2.txt.partial")
+            try:
+                wait_for(lambda: (len(log(args)) == 2 and os.path.exists(partial)
+                                  and b"Testing" in read(args, partial, mode="rb")),
+                         f"{event}: run 2 got under way", process)
+            except Failure:
+                errors.seek(0)
+                refusal = errors.read().strip()
+                if event != "ctrl-break" or "cannot send the event" not in refusal:
+                    raise
+                notes.append(f"{event}: not sent here ({refusal})")
+                continue
+            open(go, "w").close()
+            ended_within(process, 20, f"{event}: the event")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.close(console)
+            os.close(terminal)
+        errors.seek(0)
+        message = errors.read()
+        check(message.endswith(f"console_event: exit status 0x{CONTROL_C_EXIT:08X}\n"),
+              f"{event}: not ended with STATUS_CONTROL_C_EXIT: {message!r}")
+        check("interrupted; run 2 stopped and its report removed" in message,
+              f"{event}: message {message!r}")
+        check(files(args, folder) == ["run-1.facts", "run-1.txt"],
+              f"{event}: {files(args, folder)}")
+    if notes:
+        print("; ".join(notes))
 
 
 def interrupted_reading_a_table(args, core):
@@ -843,34 +970,84 @@ def case_process_one(args):
     return "skipped: no PID namespace can be made here: " + "; ".join(refusals)
 
 
+def series_cores(pid):
+    """The cores the series' own thread may use."""
+    return os.sched_getaffinity(pid)
+
+
+def fill(pipe):
+    """Fills `pipe` through a writing end of its own (the series' must
+    stay blocking), so that the series' next line waits until the test
+    reads."""
+    filler = os.open(f"/proc/self/fd/{pipe}", os.O_WRONLY | os.O_NONBLOCK)
+    for size in (512, 1):
+        try:
+            while True:
+                os.write(filler, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.close(filler)
+
+
+def drain(pipe):
+    os.set_blocking(pipe, False)
+    try:
+        while os.read(pipe, 65536):
+            pass
+    except BlockingIOError:
+        pass
+
+
 def case_pinning(args):
-    """Each run is pinned to its core by the series itself, and the series
-    is back on all its cores once the run has started: with two cores
-    allowed, and with one, which the test then widens to two while the
-    first run goes on (a run left unpinned would get both)."""
+    """Each run is pinned to its core by the series itself; while it goes
+    on, the series keeps off that core where it may use another, and after
+    it, before the next, is back on all its cores (seen while the run's line
+    waits on a full pipe): with two cores allowed, and with one, which the
+    test then widens to two while the first run goes on (a run left unpinned
+    would get both; the series keeps the cores it was given)."""
     if args.windows:
-        return "skipped: the series sets no affinity of its own on Windows"
+        # The runs' cores are seen in the runs case, the series' own in the
+        # interrupt case; the cores it starts with are Linux's to set here.
+        return "skipped: the cores a Windows program starts with cannot be set from here"
     cores = sorted(os.sched_getaffinity(0))
     if len(cores) < 2:
         return "skipped: this test may use only one core"
+    import fcntl
     pair = {cores[0], cores[1]}
     for name, allowed in [("two cores allowed", pair), ("one core, widened", {cores[0]})]:
         forget_runs(args)
         folder = re.sub(r"\W+", "-", name)
+        output, written = os.pipe()
+        fcntl.fcntl(written, fcntl.F_SETPIPE_SZ, 4096)
 
         def start(allowed=allowed):
             as_from_a_terminal()
             os.sched_setaffinity(0, allowed)
         process = series(args, ["--runs", "2", "--core", str(cores[0]), "--out", folder],
-                         [FAST + " 0.5", "hang"], stdout=subprocess.DEVNULL,
+                         [FAST + " 2", "hang"], stdout=written,
                          stderr=subprocess.DEVNULL, background=True, preexec_fn=start)
         try:
             wait_for(lambda: len(log(args)) == 1, "run 1 started", process)
-            os.sched_setaffinity(process.pid, pair)
+            fill(written)
+            if allowed == pair:
+                wait_for(lambda: series_cores(process.pid) == {cores[1]},
+                         f"{name}: the series off core {cores[0]} during run 1", timeout=10)
+            else:
+                os.sched_setaffinity(process.pid, pair)
+            wait_for(lambda: os.path.exists(os.path.join(args.scratch, folder, "run-1.txt")),
+                     "run 1 ended", process)
+            wait_for(lambda: series_cores(process.pid) == pair,
+                     f"{name}: the series back on cores {sorted(pair)} after run 1",
+                     timeout=10)
+            check(len(log(args)) == 1, f"{name}: run 2 started before run 1's line was out")
+            drain(output)
             wait_for(lambda: len(log(args)) == 2, "run 2 started", process)
-            wait_for(lambda: os.sched_getaffinity(process.pid) == pair,
-                     f"the series back on cores {sorted(pair)}", timeout=2)
+            wait_for(lambda: series_cores(process.pid) == {cores[1]},
+                     f"{name}: the series off core {cores[0]} during run 2", timeout=10)
         finally:
+            # Closed first: a series that waits to write takes no signal.
+            os.close(output)
+            os.close(written)
             process.terminate()
             process.wait()
         check([entry["cores"] for entry in log(args)] == [str(cores[0])] * 2,
@@ -938,16 +1115,20 @@ def case_status_line(args):
     os.close(main)
     check(process.wait(timeout=RUN_TIMEOUT_S) == 0, f"status {process.returncode}")
     text = output.decode()
-    expected = [line.replace("piped", "terminal") for line in piped.stdout.splitlines()]
-    # These runs paused off their core, which the verdict then names.
+    # These runs paused off their core, which the verdict then names, and
+    # on a loaded machine the piped runs may have shared theirs too.
+    expected = [line.replace("piped", "terminal")
+                for line in without_core_sharing(piped.stdout.splitlines())]
     shown_lines = without_core_sharing(screen(text))
     check(shown_lines == expected + [""],
           f"the terminal shows {screen(text)}, not {expected}; it got {text!r}")
-    for shown in [r"run 1 of 2, calibrating, 0:0\d so far\r",
-                  r"run 1 of 2, timed run, 0:0\d so far\r",
-                  r"run 2 of 2, calibrating, 0:0\d so far; the series ends in about \d s,"
+    # A loaded machine may stretch a 2 s phase, and so the estimate, well
+    # past 10 s.
+    for shown in [r"run 1 of 2, calibrating, 0:\d\d so far\r",
+                  r"run 1 of 2, timed run, 0:\d\d so far\r",
+                  r"run 2 of 2, calibrating, 0:\d\d so far; the series ends in about \d+ s,"
                   r" at \d\d:\d\d\r",
-                  r"run 2 of 2, timed run, 0:0\d so far; the series ends in about \d s,"]:
+                  r"run 2 of 2, timed run, 0:\d\d so far; the series ends in about \d+ s,"]:
         check(re.search(shown, text), f"no {shown!r} in {text!r}")
     check("ends in about" not in text.split("run 2 of 2")[0],
           f"an end estimated during the first run: {text!r}")
@@ -1108,9 +1289,11 @@ def case_facts(args):
         shutil.copy(args.stand_in, os.path.join(beside, "trigbench"))
     args.series = series_copy
     rest = FAST[len("report "):]
+    started = time.monotonic()
     result = series(args, ["--runs", "3", "--core", str(core), "--out", "f", "--csv", "t.csv",
                            "--name", "bench box"],
                     [FAST, f"idle 1300 {rest}", f"busy 700 {rest}"], program="")
+    series_seconds = time.monotonic() - started
     check(result.returncode == 0, f"status {result.returncode}: {result.stdout}{result.stderr}")
     check("note:" not in result.stderr, f"a note despite --name: {result.stderr}")
     facts = [dict(line.split(": ", 1) for line in read(args, "f", f"run-{run}.facts").splitlines())
@@ -1154,15 +1337,30 @@ def case_facts(args):
         check(re.fullmatch(r"\d+\.\d\d \d+\.\d\d \d+\.\d\d", fact["load_before"]),
               f"load {fact['load_before']!r}")
     # Run 2 slept 1.3 s; run 3 took 0.7 s of processor time in its own code.
+    # Each wall time is its own run's: together they fit in the series'
+    # wall time as the test took it, which a load stretches alike (the
+    # facts' hundredths rounded up add at most 0.015 s).
     user, system, wall = ([float(fact[key]) for fact in facts]
                           for key in ("user_seconds", "system_seconds", "wall_seconds"))
     check(wall[1] >= 1.3 and user[1] + system[1] < 0.5 * wall[1] and
           wall[2] >= 0.7 and user[2] >= 0.6 and system[2] < 0.5 * user[2] and
-          wall[0] < 1.0, f"times: user {user}, system {system}, wall {wall}")
-    # Run 3, busy, may have shared its core on a loaded machine too.
-    check(re.search(r"^Runs? 2( and 3)? had the processor for less than 90 % of",
-                    result.stdout, re.M),
+          wall[0] > 0 and sum(wall) <= series_seconds + 0.015,
+          f"times: user {user}, system {system}, wall {wall}; the series {series_seconds:.3f} s")
+    # The verdict names run 2, which slept, and the runs that its facts show
+    # short of their core for a second or more: on a loaded machine runs 1
+    # and 3 may be. A run within the facts' rounding of the limits may go
+    # either way.
+    named = re.search(r"^Runs? ([\d, and]+) had the processor for less than 90 % of",
+                      result.stdout, re.M)
+    check(named and 2 in {int(n) for n in re.findall(r"\d+", named.group(1))},
           f"no verdict on run 2: {result.stdout}")
+    named = {int(n) for n in re.findall(r"\d+", named.group(1))}
+    for run in (1, 3):
+        used, took = user[run - 1] + system[run - 1], wall[run - 1]
+        if took >= 1.01 and used + 0.02 < 0.9 * took:
+            check(run in named, f"run {run} ({used:.2f} of {took:.2f} s) not named: {named}")
+        elif took < 0.99 or used - 0.02 > 0.9 * took:
+            check(run not in named, f"run {run} ({used:.2f} of {took:.2f} s) named: {named}")
 
     # The name groups the summary: the same machine under two host names (a
     # container's, say) is one row, another name another.
@@ -1383,6 +1581,7 @@ def main():
     parser.add_argument("--probe")
     parser.add_argument("--emulator")
     parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--console-event")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     try:

@@ -313,11 +313,14 @@ verdict).
                   band of its interval, and beside it the median and the
                   relative speed; the report's machines of 2003 as grey
                   squares, one rate each
-  --fail-below FRACTION --machine NAME
-                  with --summary: the regression gate. Exit status 3 when
-                  the machine NAME's whole interval against the baseline
-                  lies below FRACTION (as 0.95); 0 where it reaches it,
-                  for the baseline, and for one run, which cannot show it
+  --fail-below FRACTION
+                  with --summary and --machine: the regression gate. Exit
+                  status 3 when the machine's whole interval against the
+                  baseline lies below FRACTION (as 0.95); 0 where it
+                  reaches it, for the baseline, and for one run, which
+                  cannot show it
+  --machine NAME  the machine the gate of --fail-below watches (its row as
+                  printed, or its name)
 
 In DIR, run N's report is written as run-N.txt.partial and renamed run-N.txt
 only once the run has ended well and its report is complete; run-N.facts

@@ -14,7 +14,8 @@ namespace trigbench::series {
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 // Has the console show this program's UTF-8 output as such (on Windows,
-// until the program ends); elsewhere it does already.
+// standard output and error on a console are written to it as UTF-16);
+// elsewhere it does already.
 void use_utf8_console();
 
 // The cores this process may run on, in ascending order.
@@ -67,7 +68,9 @@ struct RunOutcome {
 // standard input and error this program's and no other open file, the
 // default action for every signal but those ignored when this program
 // started, and none blocked; calls `every_second` once at its start and
-// about once a second while it runs; and waits for it to end. An interrupt
+// about once a second while it runs; and waits for it to end, itself off
+// `core` meanwhile where it may use another core, and back on all of them
+// after (on systems where it sets its own cores at all). An interrupt
 // received meanwhile is passed on to the program, which is killed if it has
 // not ended a few seconds later.
 RunOutcome run_pinned(const std::string& program, int core,

@@ -1,8 +1,10 @@
 // trigbench-series: Linux and other POSIX systems. Each run is started with
 // posix_spawn() while this program is pinned to the run's core, so the run
-// is pinned from its first instruction; interrupts are held blocked and
-// taken with sigtimedwait(), so none can slip in between a check and a wait.
-// An interrupt is passed on to the run, and this program then ends by it.
+// is pinned from its first instruction; this program then keeps off that
+// core until the run ends, where it may use another. Interrupts are held
+// blocked and taken with sigtimedwait(), so none can slip in between a check
+// and a wait. An interrupt is passed on to the run, and this program then ends
+// by it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -100,6 +102,199 @@ std::string c_library() {
 
 std::string error_text(int error) { return std::strerror(error); }
 
+// Why `program` cannot be started, or "" if nothing says so. Asked before
+// the spawn: where vfork() is only emulated (qemu-user), a failed exec
+// shows only as an exit status of 127.
+std::string start_refusal(const std::string& program) {
+  struct stat file;
+  if (stat(program.c_str(), &file) != 0)
+    return "cannot start it: " + error_text(errno);
+  if (S_ISDIR(file.st_mode)) return "cannot start it: it is a folder";
+  if (!S_ISREG(file.st_mode)) return "cannot start it: it is not a file";
+  if (access(program.c_str(), X_OK) != 0)
+    return "cannot start it: " + error_text(errno);
+  return "";
+}
+
+// This thread's cores around a run. It narrows itself to the run's core to
+// start the run, which inherits them and so is pinned from its first
+// instruction; while the run goes on it keeps off that core where it may
+// use another, so that its own wakings never take the run's processor; and
+// after the run it is back on all its cores.
+struct SeriesCores {
+#if defined(__linux__)
+  cpu_set_t own;
+  cpu_set_t during_run;
+#endif
+};
+
+// 0, or why this thread cannot run on `core` alone.
+int narrow_to(int core, SeriesCores& cores) {
+#if defined(__linux__)
+  CPU_ZERO(&cores.own);
+  sched_getaffinity(0, sizeof cores.own, &cores.own);
+  cores.during_run = cores.own;
+  cpu_set_t one_core;
+  CPU_ZERO(&one_core);
+  CPU_SET(static_cast<std::size_t>(core), &one_core);
+  return sched_setaffinity(0, sizeof one_core, &one_core) == 0 ? 0 : errno;
+#else
+  // No way to pin a process to a core here: a run that claimed to be
+  // pinned would not be, so none starts.
+  static_cast<void>(core);
+  static_cast<void>(cores);
+  return ENOTSUP;
+#endif
+}
+
+void step_off(int core, SeriesCores& cores) {
+#if defined(__linux__)
+  CPU_CLR(static_cast<std::size_t>(core), &cores.during_run);
+  if (CPU_COUNT(&cores.during_run) == 0) cores.during_run = cores.own;
+  sched_setaffinity(0, sizeof cores.during_run, &cores.during_run);
+#else
+  static_cast<void>(core);
+  static_cast<void>(cores);
+#endif
+}
+
+// Cores given to this program from outside while the run went on stand.
+void back_on_own_cores(const SeriesCores& cores) {
+#if defined(__linux__)
+  cpu_set_t now;
+  CPU_ZERO(&now);
+  if (sched_getaffinity(0, sizeof now, &now) == 0 &&
+      CPU_EQUAL(&now, &cores.during_run)) {
+    sched_setaffinity(0, sizeof cores.own, &cores.own);
+  }
+#else
+  static_cast<void>(cores);
+#endif
+}
+
+// Starts `program` with `output` as its standard output, the default
+// action for the signals this program holds, an empty signal mask and no
+// other open file. posix_spawn rather than fork: an exec that fails is
+// reported here. Returns the run's process, or -1 with `message` saying why.
+pid_t spawn(const std::string& program, int output, std::string& message) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &reset_in_runs);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  close_on_exec_beyond_standard_files();
+  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t run = -1;
+  const int error = posix_spawn(&run, program.c_str(), &actions, &attributes,
+                                arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error == 0) return run;
+  message = "cannot start it: " + error_text(error);
+  return -1;
+}
+
+// Spawns the run pinned to `core`, this thread then off it (`cores`).
+pid_t spawn_pinned(const std::string& program, int core, int output,
+                   SeriesCores& cores, std::string& message) {
+  const int error = narrow_to(core, cores);
+  if (error != 0) {
+    message = "cannot pin it to core " + std::to_string(core) + ": " +
+              error_text(error);
+    return -1;
+  }
+  const pid_t run = spawn(program, output, message);
+  if (run < 0) {
+    back_on_own_cores(cores);
+  } else {
+    step_off(core, cores);
+  }
+  return run;
+}
+
+void note_end(int status, const rusage& usage,
+              std::chrono::steady_clock::time_point started,
+              RunOutcome& outcome) {
+  outcome.user_seconds = seconds_of(usage.ru_utime);
+  outcome.system_seconds = seconds_of(usage.ru_stime);
+  outcome.wall_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+          .count();
+  if (WIFEXITED(status)) {
+    outcome.kind = RunOutcome::Kind::kExited;
+    outcome.status = WEXITSTATUS(status);
+  } else {
+    outcome.kind = RunOutcome::Kind::kSignalled;
+    outcome.status = WTERMSIG(status);
+  }
+}
+
+// Waits for the run to end, calling `every_second` at the start and about
+// once a second. True once it has ended (`outcome` says how); false as soon
+// as an interrupt has come.
+bool wait_for_end(pid_t run, std::chrono::steady_clock::time_point started,
+                  const std::function<void()>& every_second,
+                  RunOutcome& outcome) {
+  if (every_second) every_second();
+  auto next_second = started + std::chrono::seconds(1);
+  for (;;) {
+    // Woken at once by the run's end or an interrupt, and four times a
+    // second besides: some emulators (qemu-i386) never hand a held signal
+    // to this wait, though they keep it pending.
+    siginfo_t info;
+    timespec quarter_second{0, 250000000};
+    const int signal_number = sigtimedwait(&held, &info, &quarter_second);
+    if (signal_number > 0 && signal_number != SIGCHLD) received = signal_number;
+    if (interrupt_received() != 0) return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(run, &status, WNOHANG, &usage) == run) {
+      note_end(status, usage, started, outcome);
+      return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (every_second && now >= next_second) {
+      every_second();
+      next_second = now + std::chrono::seconds(1);
+    }
+  }
+}
+
+// Passes the interrupt received on to the run, which has a few seconds to
+// end as it likes; then it is killed.
+void stop_within_grace(pid_t run, std::chrono::steady_clock::time_point started,
+                       RunOutcome& outcome) {
+  kill(run, received);
+  const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
+  sigset_t run_ended;
+  sigemptyset(&run_ended);
+  sigaddset(&run_ended, SIGCHLD);
+  int status = 0;
+  rusage usage{};
+  while (wait4(run, &status, WNOHANG, &usage) != run) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(run, SIGKILL);
+      while (wait4(run, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    timespec tenth_second{0, 100000000};
+    sigtimedwait(&run_ended, nullptr, &tenth_second);
+  }
+  note_end(status, usage, started, outcome);
+  outcome.kind = RunOutcome::Kind::kInterrupted;
+  outcome.status = received;
+}
+
 }  // namespace
 
 std::vector<int> usable_cores() {
@@ -196,134 +391,17 @@ RunOutcome run_pinned(const std::string& program, int core,
     outcome.message = "cannot write " + output_path + ": " + error_text(errno);
     return outcome;
   }
-  // posix_spawn rather than fork: the run gets its output, the default
-  // action for the signals this program holds, an empty signal mask and no
-  // other open file, and an exec that fails is reported here.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&attributes, &reset_in_runs);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  // The run is pinned from its first instruction: it inherits this
-  // program's cores, narrowed to one while it starts. Whether the program
-  // can be started is asked first, as well: where vfork() is only emulated
-  // (qemu-user), a failed exec shows only as an exit status of 127.
-  struct stat file;
-  int error = 0;
-  if (stat(program.c_str(), &file) != 0) {
-    outcome.message = "cannot start it: " + error_text(errno);
-  } else if (S_ISDIR(file.st_mode)) {
-    outcome.message = "cannot start it: it is a folder";
-  } else if (!S_ISREG(file.st_mode)) {
-    outcome.message = "cannot start it: it is not a file";
-  } else if (access(program.c_str(), X_OK) != 0) {
-    outcome.message = "cannot start it: " + error_text(errno);
-  }
-  pid_t child = -1;
+  SeriesCores cores;
+  pid_t run = -1;
+  outcome.message = start_refusal(program);
   const auto started = std::chrono::steady_clock::now();
-  if (!outcome.message.empty()) {
-    error = EACCES;
-  } else {
-#if defined(__linux__)
-    cpu_set_t own_cores;
-    CPU_ZERO(&own_cores);
-    sched_getaffinity(0, sizeof own_cores, &own_cores);
-    cpu_set_t one_core;
-    CPU_ZERO(&one_core);
-    CPU_SET(static_cast<std::size_t>(core), &one_core);
-    error = sched_setaffinity(0, sizeof one_core, &one_core) == 0 ? 0 : errno;
-#else
-    // No way to pin a process to a core here: a run that claimed to be
-    // pinned would not be, so none starts.
-    error = ENOTSUP;
-#endif
-    if (error != 0) {
-      outcome.message = "cannot pin it to core " + std::to_string(core) + ": " +
-                        error_text(error);
-    } else {
-      close_on_exec_beyond_standard_files();
-      char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-      error = posix_spawn(&child, program.c_str(), &actions, &attributes,
-                          arguments, environ);
-#if defined(__linux__)
-      sched_setaffinity(0, sizeof own_cores, &own_cores);
-#endif
-      if (error != 0) outcome.message = "cannot start it: " + error_text(error);
-    }
-  }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  if (outcome.message.empty())
+    run = spawn_pinned(program, core, output, cores, outcome.message);
   close(output);
-  if (error != 0) return outcome;
-
-  const auto ended = [&](int status, const rusage& usage) {
-    outcome.user_seconds = seconds_of(usage.ru_utime);
-    outcome.system_seconds = seconds_of(usage.ru_stime);
-    outcome.wall_seconds = std::chrono::duration<double>(
-                               std::chrono::steady_clock::now() - started)
-                               .count();
-    if (WIFEXITED(status)) {
-      outcome.kind = RunOutcome::Kind::kExited;
-      outcome.status = WEXITSTATUS(status);
-    } else {
-      outcome.kind = RunOutcome::Kind::kSignalled;
-      outcome.status = WTERMSIG(status);
-    }
-  };
-  if (every_second) every_second();
-  auto next_second = started + std::chrono::seconds(1);
-  for (;;) {
-    // Woken at once by the run's end or an interrupt, and four times a
-    // second besides: some emulators (qemu-i386) never hand a held signal
-    // to this wait, though they keep it pending.
-    siginfo_t info;
-    timespec quarter_second{0, 250000000};
-    const int signal_number = sigtimedwait(&held, &info, &quarter_second);
-    if (signal_number > 0 && signal_number != SIGCHLD) received = signal_number;
-    if (interrupt_received() != 0) break;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, WNOHANG, &usage) == child) {
-      ended(status, usage);
-      return outcome;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (every_second && now >= next_second) {
-      every_second();
-      next_second = now + std::chrono::seconds(1);
-    }
-  }
-
-  // Told, the run has a few seconds to end as it likes; then it is killed.
-  kill(child, received);
-  const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
-  sigset_t child_ended;
-  sigemptyset(&child_ended);
-  sigaddset(&child_ended, SIGCHLD);
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, WNOHANG, &usage) != child) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    timespec tenth_second{0, 100000000};
-    sigtimedwait(&child_ended, nullptr, &tenth_second);
-  }
-  ended(status, usage);
-  outcome.kind = RunOutcome::Kind::kInterrupted;
-  outcome.status = received;
+  if (run < 0) return outcome;
+  if (!wait_for_end(run, started, every_second, outcome))
+    stop_within_grace(run, started, outcome);
+  back_on_own_cores(cores);
   return outcome;
 }
 
