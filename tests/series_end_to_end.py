@@ -1433,6 +1433,44 @@ def case_reading(args):
           "-:3: 3 fields, not the 22 its header names; skipped" in summary.stderr,
           f"a pod's log: {summary.stdout}{summary.stderr}")
     check_table_defects(args, table_text)
+    if not args.windows:
+        check_reader_gone(args, core, table_text)
+
+
+def check_reader_gone(args, core, table_text):
+    """A pipe whose reader has gone is a failed write, with its message and
+    status 1, not a SIGPIPE that ends the series or the summary without a
+    word; the runs still start with SIGPIPE as the series did."""
+    table(args, "gone.csv", text=table_text)
+    for argv, message in (
+            (["--runs", "1", "--core", str(core), "--out", "unread", "--csv", "-"],
+             "cannot write the table to standard output: Broken pipe"),
+            (["--runs", "1", "--core", str(core), "--out", "unread"],
+             "cannot write to standard output: Broken pipe"),
+            (["--summary", "gone.csv"], "cannot write to standard output: Broken pipe")):
+        forget_runs(args)
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            process = series(args, argv, [FAST], program="" if "--summary" in argv else None,
+                             stdout=writer, stderr=subprocess.PIPE)
+        finally:
+            os.close(writer)
+        _, errors = process.communicate(timeout=RUN_TIMEOUT_S)
+        check(process.returncode == 1 and f"trigbench-series: {message}\n".encode() in errors
+              and not log(args) and not os.path.exists(os.path.join(args.scratch, "unread")),
+              f"{argv} to a pipe without its reader: status {process.returncode}: {errors!r}, "
+              f"runs {log(args)}")
+
+    def ignoring_sigpipe():
+        as_from_a_terminal()
+        signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    for start, ignored in ((as_from_a_terminal, "-"), (ignoring_sigpipe, str(int(signal.SIGPIPE)))):
+        forget_runs(args)
+        result = series(args, ["--runs", "1", "--core", str(core), "--out", "sigpipe" + ignored],
+                        [FAST], preexec_fn=start)
+        check(result.returncode == 0 and clean_start(args, log(args)[0], ignored),
+              f"SIGPIPE {ignored} at the start: the run started with {log(args)}")
 
 
 def check_table_defects(args, table_text):
