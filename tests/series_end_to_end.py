@@ -1561,7 +1561,7 @@ def check_table_defects(args, table_text):
             check(result.returncode == 1 and not result.stdout and
                   f"cannot read -: it is {kind}, not a table's file or a pipe" in
                   result.stderr, f"--summary - < {path}: {result.returncode} {result.stderr}")
-    if os.path.exists("/proc/self/mem"):
+    if not args.windows and os.path.exists("/proc/self/mem"):
         # A read that fails is no end of the table: reading the series' own
         # memory from its start fails (nothing is mapped there), as does this
         # one's given as standard input.
