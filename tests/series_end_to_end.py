@@ -452,6 +452,17 @@ def case_paths(args):
         message = "cannot write to standard output: No space left on device"
         check(result.returncode == 1 and message.encode() in errors,
               f"{argv} > /dev/full: status {result.returncode}: {errors!r}")
+    # A table on standard output that cannot be written stops the series
+    # before its first run, not after it.
+    forget_runs(args)
+    with open("/dev/full", "w") as full:
+        result = series(args, ["--runs", "1", "--core", str(core), "--out", "csv-to-full",
+                               "--csv", "-"], [FAST], stdout=full, stderr=subprocess.PIPE)
+        _, errors = result.communicate(timeout=RUN_TIMEOUT_S)
+    check(result.returncode == 1 and b"trigbench-series: cannot write the table to standard "
+          b"output: No space left on device\n" == errors and not log(args) and
+          not os.path.exists(os.path.join(args.scratch, "csv-to-full")),
+          f"--csv - > /dev/full: status {result.returncode}: {errors!r}, runs {log(args)}")
     one = ["2026-12-16T00:00:00Z"] + ["x"] * (len(COLUMNS) - 1)
     one[COLUMNS.index("rate")] = "5"
     table(args, "one.csv", [COLUMNS, one])
@@ -792,6 +803,10 @@ def case_interrupt(args):
             check(got and set(got) == {number}, f"{name}: the run got {got}")
     if args.windows:
         return console_events(args, core)
+    if os.path.isdir("/proc/self/fdinfo") and not interrupted_reading_a_table(args, core):
+        return "skipped: a large table read whole, each of three times, before the series" \
+            " could be stopped while it read it"
+    return None
 
 
 def console_events(args, core):
@@ -845,6 +860,56 @@ def console_events(args, core):
               f"{event}: {files(args, folder)}")
     if notes:
         print("; ".join(notes))
+
+
+def interrupted_reading_a_table(args, core):
+    """An interrupt while a large table is read for appending ends the
+    series by it then, not once the whole table is read: the series is
+    stopped (SIGSTOP) while it reads, interrupted and let go. None where it
+    read the whole table before it could be stopped, each of three tries."""
+    record = ",".join(["2026-12-16T00:00:00Z"] + ["x"] * (len(COLUMNS) - 1)) + "\r\n"
+    path = os.path.join(args.scratch, "large.csv")
+    with open(path, "w", newline="") as f:
+        f.write(",".join(COLUMNS) + "\r\n" + record * 500000)
+    size = os.path.getsize(path)
+
+    def position(pid):
+        """How far the series has read the table; 0 before it opens it."""
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                if os.readlink(f"/proc/{pid}/fd/{fd}") == os.path.realpath(path):
+                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                        return int(info.readline().split()[1])
+            except OSError:
+                continue
+        return 0
+
+    for _ in range(3):
+        forget_runs(args)
+        process = series(args, ["--runs", "1", "--core", str(core), "--out", "after-large",
+                                "--csv", "large.csv"], [FAST],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            while process.poll() is None and position(process.pid) == 0:
+                time.sleep(0.001)
+            process.send_signal(signal.SIGSTOP)
+            stopped_reading = 0 < position(process.pid) < size
+            process.send_signal(signal.SIGINT)
+            process.send_signal(signal.SIGCONT)
+            _, errors = process.communicate(timeout=RUN_TIMEOUT_S)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if not stopped_reading:
+            continue
+        check(process.returncode == -signal.SIGINT and
+              b"trigbench-series: interrupted while the table was read\n" in errors and
+              not log(args) and not os.path.exists(os.path.join(args.scratch, "after-large")),
+              f"interrupted while large.csv was read: status {process.returncode}, "
+              f"runs {log(args)}: {errors!r}")
+        return True
+    return None
 
 
 def case_process_one(args):
@@ -1368,6 +1433,44 @@ def case_reading(args):
           "-:3: 3 fields, not the 22 its header names; skipped" in summary.stderr,
           f"a pod's log: {summary.stdout}{summary.stderr}")
     check_table_defects(args, table_text)
+    if not args.windows:
+        check_reader_gone(args, core, table_text)
+
+
+def check_reader_gone(args, core, table_text):
+    """A pipe whose reader has gone is a failed write, with its message and
+    status 1, not a SIGPIPE that ends the series or the summary without a
+    word; the runs still start with SIGPIPE as the series did."""
+    table(args, "gone.csv", text=table_text)
+    for argv, message in (
+            (["--runs", "1", "--core", str(core), "--out", "unread", "--csv", "-"],
+             "cannot write the table to standard output: Broken pipe"),
+            (["--runs", "1", "--core", str(core), "--out", "unread"],
+             "cannot write to standard output: Broken pipe"),
+            (["--summary", "gone.csv"], "cannot write to standard output: Broken pipe")):
+        forget_runs(args)
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            process = series(args, argv, [FAST], program="" if "--summary" in argv else None,
+                             stdout=writer, stderr=subprocess.PIPE)
+        finally:
+            os.close(writer)
+        _, errors = process.communicate(timeout=RUN_TIMEOUT_S)
+        check(process.returncode == 1 and f"trigbench-series: {message}\n".encode() in errors
+              and not log(args) and not os.path.exists(os.path.join(args.scratch, "unread")),
+              f"{argv} to a pipe without its reader: status {process.returncode}: {errors!r}, "
+              f"runs {log(args)}")
+
+    def ignoring_sigpipe():
+        as_from_a_terminal()
+        signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    for start, ignored in ((as_from_a_terminal, "-"), (ignoring_sigpipe, str(int(signal.SIGPIPE)))):
+        forget_runs(args)
+        result = series(args, ["--runs", "1", "--core", str(core), "--out", "sigpipe" + ignored],
+                        [FAST], preexec_fn=start)
+        check(result.returncode == 0 and clean_start(args, log(args)[0], ignored),
+              f"SIGPIPE {ignored} at the start: the run started with {log(args)}")
 
 
 def check_table_defects(args, table_text):
@@ -1382,6 +1485,16 @@ def check_table_defects(args, table_text):
               f"will not write {chart}: it is the table g.csv" in result.stderr and
               read(args, "g.csv") == table_text.replace("\r\n", "\n"),
               f"--chart {chart}: {result.returncode} {result.stdout}{result.stderr}")
+    # Standard input is the table too (by its name, /dev/stdin, on POSIX).
+    if not args.windows:
+        with open(os.path.join(args.scratch, "g.csv"), "rb") as given:
+            result = series(args, ["--summary", "-", "--chart", "g.csv"], program="",
+                            stdin=given)
+        check(result.returncode == 1 and not result.stdout and
+              "will not write g.csv: it is the table -, which --summary reads" in
+              result.stderr and read(args, "g.csv") == table_text.replace("\r\n", "\n"),
+              f"--summary - --chart g.csv < g.csv: {result.returncode} {result.stdout}"
+              f"{result.stderr}")
     # The same table twice: each run once, with a note.
     result = series(args, ["--summary", "g.csv", "linked.csv"], program="")
     check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
@@ -1398,12 +1511,26 @@ def check_table_defects(args, table_text):
           ["2", "70000000"] and re.search(r"torn\.csv:3: \d+ fields, not the 22",
                                           result.stderr),
           f"--summary torn.csv: {result.stdout}{result.stderr}")
+    # A table torn inside a quote, then another table, through a pipe: the
+    # torn line alone skipped, the other table's runs all read.
+    torn_in_quote = table_text.split("\r\n", 1)[0] + '\r\n2026-12-16T00:00:00Z,"box, to'
+    result = series(args, ["--summary", "-"], program="", input=torn_in_quote + table_text)
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "-:2: a quote is never closed; skipped" in result.stderr,
+          f"cat cut.csv g.csv | --summary -: {result.stdout}{result.stderr}")
     # A spreadsheet's byte-order mark.
     table(args, "bom.csv", text="\ufeff" + table_text)
     result = series(args, ["--summary", "bom.csv"], program="")
     check(result.returncode == 0 and not result.stderr and
           result.stdout.splitlines()[1].split()[0] == "2",
           f"--summary bom.csv: {result.stdout}{result.stderr}")
+    # Two such tables concatenated: the second's header read as one.
+    table(args, "bom2.csv", text=2 * ("\ufeff" + table_text))
+    with open(os.path.join(args.scratch, "bom2.csv"), "rb") as given:
+        result = series(args, ["--summary", "-"], program="", stdin=given)
+    check(result.returncode == 0 and result.stdout.splitlines()[1].split()[0] == "2" and
+          "skipped" not in result.stderr and "note: 2 runs read more than once" in
+          result.stderr, f"cat bom.csv bom.csv | --summary -: {result.stdout}{result.stderr}")
     # No file or pipe: refused at once, never read.
     os.mkdir(os.path.join(args.scratch, "folder"))
     listening = None
@@ -1422,6 +1549,29 @@ def check_table_defects(args, table_text):
               result.stderr, f"--summary {path}: {result.returncode} {result.stderr}")
     if listening:
         listening.close()
+    if not args.windows:
+        # Standard input refused as a named file is: a folder, or a device
+        # that would never end.
+        for path, kind in (("folder", "a folder"), ("/dev/zero", "a device")):
+            given = os.open(os.path.join(args.scratch, path), os.O_RDONLY)
+            try:
+                result = series(args, ["--summary", "-"], program="", stdin=given)
+            finally:
+                os.close(given)
+            check(result.returncode == 1 and not result.stdout and
+                  f"cannot read -: it is {kind}, not a table's file or a pipe" in
+                  result.stderr, f"--summary - < {path}: {result.returncode} {result.stderr}")
+    if not args.windows and os.path.exists("/proc/self/mem"):
+        # A read that fails is no end of the table: reading the series' own
+        # memory from its start fails (nothing is mapped there), as does this
+        # one's given as standard input.
+        with open("/proc/self/mem", "rb") as memory:
+            for argv, given in ((["/proc/self/mem"], None), (["-"], memory)):
+                result = series(args, ["--summary", *argv], program="", stdin=given)
+                check(result.returncode == 1 and not result.stdout and
+                      result.stderr == f"trigbench-series: cannot read {argv[0]}: "
+                      "Input/output error\n",
+                      f"--summary {argv[0]}: {result.returncode} {result.stderr}")
     # A named pipe is read as a table.
     if not args.windows:
         os.mkfifo(os.path.join(args.scratch, "fifo"))

@@ -121,8 +121,16 @@ TEST(Statistics, MedianAndMedianAbsoluteDeviation) {
                           77034782,
                           1407510}}) {
     EXPECT_EQ(median(c.values).value(), c.median);
-    EXPECT_EQ(median_absolute_deviation(c.values), c.deviation) << c.median;
+    EXPECT_EQ(median_absolute_deviation(c.values).value(), c.deviation)
+        << c.median;
   }
+  // Exact for any rate: distances of 2^63 - 0.5 and 2^63 - 1.5, whose
+  // median no double holds.
+  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  const Median huge = median_absolute_deviation({0, 1, most - 1, most});
+  EXPECT_EQ(huge.text(), "9223372036854775807");
+  EXPECT_EQ(median_absolute_deviation({most, most - 1}).rounded(), 1u);
+  EXPECT_EQ(median_absolute_deviation({most - 2, most, 0}).text(), "2");
 }
 
 TEST(Statistics, SpreadAgainstWholeSeconds) {
@@ -181,7 +189,7 @@ TEST(Statistics, SpreadAgainstWholeSeconds) {
   EXPECT_EQ(summary.minimum, 1u);
   EXPECT_EQ(summary.median.value(), 2.5);
   EXPECT_EQ(summary.maximum, 4u);
-  EXPECT_EQ(summary.median_absolute_deviation, 1.0);
+  EXPECT_EQ(summary.median_absolute_deviation.value(), 1.0);
   EXPECT_NEAR(summary.spread_percent, 300.0, 0.001);
   // One run: no verdict.
   EXPECT_FALSE(summarise({run(100000000, 22)}).has_verdict);
@@ -219,11 +227,27 @@ TEST(Csv, ParsesWhatItWritesAndOtherLineEnds) {
                          {"a,", {{"a", ""}}},
                          {"a,\r\n", {{"a", ""}}},
                          {"a\r\n\"\"", {{"a"}, {""}}},
+                         // A CR that ends the text ends its line.
+                         {"a\r\n\"x\"\r", {{"a"}, {"x"}}},
+                         {"a,b\r", {{"a", "b"}}},
                          // A blank line is a record of one empty field.
                          {"a\r\n\r\nb\n\n", {{"a"}, {""}, {"b"}, {""}}}}) {
     const auto parsed = parse_csv(c.text, error);
     ASSERT_TRUE(parsed) << c.text << ": " << error;
     EXPECT_EQ(*parsed, c.rows) << c.text;
+  }
+  // A byte-order mark passed over at any record's start (tables of a
+  // spreadsheet concatenated); bytes that only begin like one kept.
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string half = "\xEF\xBB";
+  for (const auto& [marked, marked_rows] :
+       std::vector<std::pair<std::string, std::vector<CsvRow>>>{
+           {mark + "a\r\n" + mark + "b", {{"a"}, {"b"}}},
+           {half + "a,b\n\xEF", {{half + "a", "b"}, {"\xEF"}}},
+           {"a\n" + half + mark, {{"a"}, {half + mark}}}}) {
+    const auto parsed = parse_csv(marked, error);
+    ASSERT_TRUE(parsed) << marked << ": " << error;
+    EXPECT_EQ(*parsed, marked_rows) << marked;
   }
 }
 
@@ -237,11 +261,12 @@ TEST(Csv, BrokenTextNamesTheLineWhereItBreaks) {
            {"\"x\"y,z\r\n", "line 1: text after a closing quote"},
            // A lone CR after a closing quote is no line end.
            {"\"x\"\ry\r\n", "line 1: text after a closing quote"},
-           {"a\r\n\"x\"\r", "line 2: text after a closing quote"},
-           // Line breaks inside quotes count.
-           {"a\r\n\"x\r\ny\"z", "line 3: text after a closing quote"},
+           {"a\r\n\"x\"\r,", "line 2: text after a closing quote"},
+           // Line breaks inside quotes count; where a quote runs past a line,
+           // named is the line skipped, the record's first.
+           {"a\r\n\"x\r\ny\"z", "line 2: text after a closing quote"},
            {"a\n\"b\nc\",d\n\"open", "line 4: a quote is never closed"},
-           {"\"two\nlines\",\"open\n", "line 2: a quote is never closed"}}) {
+           {"\"two\nlines\",\"open\n", "line 1: a quote is never closed"}}) {
     std::string error;
     EXPECT_FALSE(parse_csv(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
@@ -420,6 +445,12 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
     std::uint64_t skipped;
     std::vector<std::string> said;  // each in the messages
   };
+  std::string long_runs;
+  std::vector<std::uint64_t> long_rates;
+  while (long_runs.size() <= kLongestRecord) {
+    long_runs += run_text("20");
+    long_rates.push_back(20);
+  }
   const std::vector<Case> cases = {
       {"a pod's log: the series' lines before and between the records",
        "trigbench-series: 2 runs of trigbench, pinned to core 3; reports in"
@@ -444,12 +475,37 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        {10},
        1,
        {"t1.csv:3: a quote is never closed; skipped"}},
+      // Only the torn line is skipped: the quote left open swallows neither
+      // the table after it, to its end or past the longest record, nor the
+      // records before a quote that closes it.
+      {"torn inside a quote, then another table",
+       header + run_text("10") + "2026-12-16T00:00:00Z,\"Intel, Xe" + header +
+           run_text("20") + run_text("30"),
+       {10, 20, 30},
+       1,
+       {"t1.csv:3: a quote is never closed; skipped"}},
+      {"torn inside a quote, then a quote",
+       header + run_text("10") + "2026-12-16T00:00:00Z,\"Intel, Xe" + header +
+           run_text("20") + run_text("30", {{"host", "a, b"}}) + run_text("40"),
+       {10, 20, 40, 30},
+       1,
+       {"t1.csv:3: text after a closing quote; skipped"}},
+      {"torn inside a quote, then a table longer than a record",
+       header + "2026-12-16T00:00:00Z,\"Intel, Xe\r\n" + long_runs,
+       long_rates,
+       1,
+       {"t1.csv:2: a record longer than 65536 bytes; skipped"}},
       {"text after a closing quote",
        header + "\"x\"y,z\r\n" + run_text("10"),
        {10},
        1,
        {"t1.csv:2: text after a closing quote; skipped"}},
       {"a byte-order mark", "\xEF\xBB\xBF" + complete, {10, 20}, 0, {}},
+      {"tables of a spreadsheet, concatenated",
+       "\xEF\xBB\xBF" + complete + "\xEF\xBB\xBF" + header + run_text("30"),
+       {10, 20, 30},
+       0,
+       {}},
       {"a header without a column the summary needs",
        complete + csv_record(without(kColumns_1_0_0, "host")) +
            csv_record(
@@ -457,13 +513,16 @@ TEST(TableReading, SkipsWhatIsNoRunAndReadsTheRest) {
        {10, 20},
        1,
        {"t1.csv:5: its header lacks the columns host; skipped"}},
-      {"rates that are no whole number",
+      {"rates that are no whole number, or too large",
        header + run_text("1.5") + run_text("") +
-           run_text("99999999999999999999") + run_text("7"),
-       {7},
+           run_text("18446744073709551616") + run_text("7") +
+           run_text("18446744073709551615") +
+           run_text("0018446744073709551615"),
+       {7, 18446744073709551615u, 18446744073709551615u},
        3,
        {"t1.csv:2: the rate \"1.5\" is not a whole number; skipped",
-        "t1.csv:4: the rate \"99999999999999999999\" is not"}},
+        "t1.csv:4: the rate \"18446744073709551616\" is too large (more than"
+        " 18446744073709551615); skipped"}},
       {"many skipped, a few named",
        header + "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n" + run_text("10"),
        {10},
@@ -611,6 +670,8 @@ TEST(TableForAppending, EveryVersionsTableTakesThisVersionsRecords) {
            {our_table + "\r\n", ours, Ending::kLineBreak, ""},
            {our_table.substr(0, our_table.size() - 2), ours,
             Ending::kNoLineBreak, "\r\n"},
+           {our_table.substr(0, our_table.size() - 1), ours,
+            Ending::kCarriageReturn, "\n"},
            {our_table + "2026,\"Intel, Xe", ours, Ending::kOpenQuote, "\"\r\n"},
            {table_text({later, table_record(later, {{"rate", "5"}})}), later,
             Ending::kLineBreak, our_header},
@@ -628,6 +689,28 @@ TEST(TableForAppending, EveryVersionsTableTakesThisVersionsRecords) {
   std::string error;
   EXPECT_FALSE(table_for_appending(foreign, error));
   EXPECT_EQ(error.rfind("not a table of trigbench-series", 0), 0u) << error;
+}
+
+TEST(TableForAppending, AsksEveryFewThousandRecordsWhetherToStop) {
+  const CsvRow& ours = run_table_columns();
+  std::string text = csv_record(ours);
+  const std::string record = csv_record(table_record(ours, {{"rate", "5"}}));
+  for (std::uint64_t i = 1; i < 3 * kRecordsBetweenStops; ++i) text += record;
+  for (const int stop_at : {0, 1, 2}) {
+    std::istringstream in(text);
+    std::string error;
+    int asked = 0;
+    const auto table =
+        table_for_appending(in, error, [&] { return asked++ == stop_at; });
+    EXPECT_FALSE(table) << stop_at;
+    EXPECT_EQ(asked, stop_at + 1);
+    EXPECT_EQ(error, "stopped while it was read");
+  }
+  std::istringstream in(text);
+  std::string error;
+  int asked = 0;
+  EXPECT_TRUE(table_for_appending(in, error, [&] { return ++asked == 0; }));
+  EXPECT_EQ(asked, 3);
 }
 
 TEST(TableForAppending, ATableTornAnywhereReadsOnAfterAppending) {
@@ -648,12 +731,13 @@ TEST(TableForAppending, ATableTornAnywhereReadsOnAfterAppending) {
         read_texts({text + appending_start(*table) + appended});
     std::vector<std::uint64_t> rates = all_rates(reading.read);
     std::sort(rates.begin(), rates.end());
-    // The torn record is skipped, or read whole where only its line break
-    // or an empty last field was lost.
+    // The torn record is skipped (both its lines where it is torn inside a
+    // quote past the first), or read whole where only its line break or an
+    // empty last field was lost.
     EXPECT_TRUE(rates == (std::vector<std::uint64_t>{5, 99}) ||
                 rates == (std::vector<std::uint64_t>{5, 6, 99}))
         << "cut at " << cut << ": " << text.substr(before.size());
-    EXPECT_LE(reading.read.skipped, 1u) << "cut at " << cut;
+    EXPECT_LE(reading.read.skipped, 2u) << "cut at " << cut;
   }
 }
 
@@ -979,6 +1063,11 @@ TEST(Options, WhatEachCommandLineDoes) {
             "error: --chart goes with --summary: give it after --summary"},
            {{"--summary", "a.csv", "--chart"}, "error: --chart needs a value"},
            {{"--summary", "a.csv", "--chart="}, "error: --chart needs a value"},
+           {{"--summary", "a.csv", "--chart", "-"},
+            "error: --chart writes its chart to a file, not to standard output:"
+            " give it a file's name (./- for a file named -)"},
+           {{"--summary", "a.csv", "--chart=./-"},
+            "summary of a.csv, chart ./-"},
            {{"--summary"}, "error: --summary needs at least one file"},
            {{"--core", "1", "--summary", "a.csv"},
             "error: --summary reads files; it runs nothing, so it takes no "

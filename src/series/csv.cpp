@@ -32,14 +32,38 @@ constexpr int kEnd = std::char_traits<char>::eof();
 }  // namespace
 
 CsvReader::CsvReader(std::istream& in, std::size_t longest_record)
-    : buffer_(in.rdbuf()), longest_(longest_record) {
-  // A spreadsheet's UTF-8 byte-order mark; bytes that only begin like one
-  // are the first field's.
+    : buffer_(in.rdbuf()), longest_(longest_record) {}
+
+int CsvReader::take() {
+  const int c = replayed_ < replay_.size()
+                    ? static_cast<unsigned char>(replay_[replayed_++])
+                    : buffer_->sbumpc();
+  if (keeping_ && c != kEnd) kept_ += static_cast<char>(c);
+  return c;
+}
+
+int CsvReader::look() {
+  return replayed_ < replay_.size()
+             ? static_cast<unsigned char>(replay_[replayed_])
+             : buffer_->sgetc();
+}
+
+// LF, CR LF, or a CR that ends the stream: a line end cut short by a byte
+// (a copy, or a series stopped, between CR and LF).
+bool CsvReader::ends_line(int c) {
+  return c == '\n' || (c == '\r' && (look() == '\n' || look() == kEnd));
+}
+
+std::string CsvReader::passed_mark() {
+  // A spreadsheet's UTF-8 byte-order mark, at the start of a table or of
+  // one of several concatenated; bytes that only begin like one are the
+  // record's.
+  std::string start;
   for (const char mark : {'\xEF', '\xBB', '\xBF'}) {
-    if (look() != static_cast<unsigned char>(mark)) return;
-    start_ += static_cast<char>(take());
+    if (look() != static_cast<unsigned char>(mark)) return start;
+    start += static_cast<char>(take());
   }
-  start_.clear();
+  return {};
 }
 
 void CsvReader::broken(const std::string& why) {
@@ -59,10 +83,12 @@ void CsvReader::add(std::string& field, int c) {
   if (counted(1)) field += static_cast<char>(c);
 }
 
-// The rest of a quoted field, after its opening quote; the character after
-// its closing quote.
+// The rest of a quoted field, after its opening quote: the character after
+// its closing quote, with `closed` true; else the quote is never closed
+// (kEnd) or the record has grown too long (the character after).
 int CsvReader::quoted_field(std::string& field, bool& closed) {
   const std::uint64_t opened = line_;
+  closed = false;
   for (int c = take(); c != kEnd; c = take()) {
     if (c == '"') {
       if (look() != '"') {
@@ -71,13 +97,19 @@ int CsvReader::quoted_field(std::string& field, bool& closed) {
       }
       take();
     }
-    if (c == '\n') ++line_;
+    if (c == '\n') {
+      // The record's first line break: what follows is kept, in case the
+      // quote turns out to be a torn one.
+      if (!keeping_) resume_line_ = line_ + 1;
+      keeping_ = true;
+      ++line_;
+    }
     add(field, c);
+    if (!problem_.empty()) return take();
   }
   problem_.clear();
   problem_line_ = opened;
   problem_ = "a quote is never closed";
-  closed = false;
   return kEnd;
 }
 
@@ -87,28 +119,44 @@ void CsvReader::skip_line(int c) {
   ending_ = c == kEnd ? Ending::kNoLineBreak : Ending::kLineBreak;
 }
 
+CsvReader::Read CsvReader::skipped(int c) {
+  if (keeping_) {
+    // Kept are at most some twice the longest record's bytes (a doubled
+    // quote counts once), as the record ends once longer.
+    replay_ = kept_ + replay_.substr(replayed_);
+    replayed_ = 0;
+    kept_.clear();
+    keeping_ = false;
+    line_ = resume_line_;
+    problem_line_ = record_line_;  // the line skipped
+    ending_ = Ending::kLineBreak;
+  } else if (c == kEnd) {
+    ending_ = Ending::kOpenQuote;
+  } else {
+    skip_line(c);
+  }
+  return Read::kMalformed;
+}
+
 CsvReader::Read CsvReader::next(CsvRow& row) {
   row.clear();
   problem_.clear();
   length_ = 0;
+  keeping_ = false;
+  kept_.clear();
+  std::string field = passed_mark();
   int c = take();
-  if (c == kEnd) return Read::kEnd;
+  if (c == kEnd && field.empty()) return Read::kEnd;
   record_line_ = line_;
-  std::string field = std::move(start_);
-  start_.clear();
   for (;;) {
+    if (keeping_ && !problem_.empty()) return skipped(c);
     if (c == '"' && field.empty()) {
       bool closed = false;
       c = quoted_field(field, closed);
-      if (!closed) {
-        ending_ = Ending::kOpenQuote;
-        return Read::kMalformed;
-      }
-      if (c != ',' && c != '\n' && c != kEnd &&
-          !(c == '\r' && look() == '\n')) {
+      if (!closed) return skipped(c);
+      if (c != ',' && c != kEnd && !ends_line(c)) {
         broken("text after a closing quote");
-        skip_line(c);
-        return Read::kMalformed;
+        return skipped(c);
       }
     }
     if (c == ',') {
@@ -119,10 +167,11 @@ CsvReader::Read CsvReader::next(CsvRow& row) {
       c = take();
       continue;
     }
-    if (c == '\n' || (c == '\r' && look() == '\n')) {
+    if (ends_line(c)) {
+      ending_ = c == '\r' && look() == kEnd ? Ending::kCarriageReturn
+                                            : Ending::kLineBreak;
       if (c == '\r') take();
       ++line_;
-      ending_ = Ending::kLineBreak;
       break;
     }
     if (c == kEnd) {

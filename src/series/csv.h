@@ -22,8 +22,9 @@ std::string csv_record(const CsvRow& fields);
 inline constexpr std::size_t kLongestRecord = 1 << 16;
 
 // The records of a stream, one at a time, whose records end with CR LF or
-// LF (the last one may have neither); quoted fields may hold line breaks.
-// A UTF-8 byte-order mark at its start is passed over.
+// LF (the last one may have neither, or a CR alone); quoted fields may hold
+// line breaks.
+// A UTF-8 byte-order mark at the start of a record is passed over.
 class CsvReader {
  public:
   enum class Read {
@@ -31,16 +32,20 @@ class CsvReader {
     kMalformed,  // a record that breaks the format, read to its end
     kEnd,        // no more
   };
-  // How the stream's last record ended.
-  enum class Ending { kLineBreak, kNoLineBreak, kOpenQuote };
+  // How the stream's last record ended: kCarriageReturn where its CR LF
+  // was cut after the CR.
+  enum class Ending { kLineBreak, kCarriageReturn, kNoLineBreak, kOpenQuote };
 
   explicit CsvReader(std::istream& in,
                      std::size_t longest_record = kLongestRecord);
 
   // The next record, in `row`. A record that breaks the format (a quote left
   // open, a character after a closing quote other than a comma or a line
-  // end, or one longer than the longest) is read to its end, its row left
-  // incomplete, and problem() says why.
+  // end, or one longer than the longest) is skipped, its row left
+  // incomplete, and problem() says why. Skipped is its first line alone
+  // where a quote ran past it, the rest read again, so that a quote left
+  // open (a table torn inside one, then another table) swallows nothing
+  // after it; else it is skipped to the end of its line.
   Read next(CsvRow& row);
 
   // The line, from 1, on which the record last read starts.
@@ -53,13 +58,16 @@ class CsvReader {
   Ending ending() const { return ending_; }
 
  private:
-  int take() { return buffer_->sbumpc(); }
-  int look() { return buffer_->sgetc(); }
+  int take();
+  int look();
+  std::string passed_mark();
+  bool ends_line(int c);
   bool counted(std::size_t bytes);
   void add(std::string& field, int c);
   void broken(const std::string& why);
   int quoted_field(std::string& field, bool& closed);
   void skip_line(int c);
+  Read skipped(int c);
 
   std::streambuf* buffer_;
   std::size_t longest_;
@@ -68,7 +76,13 @@ class CsvReader {
   std::uint64_t record_line_ = 0;
   std::string problem_;
   std::uint64_t problem_line_ = 0;
-  std::string start_;  // what looked like a byte-order mark, but was not
+  // What follows the first line break of a record inside a quote, and the
+  // line after it: where the record breaks, reading resumes there.
+  bool keeping_ = false;
+  std::string kept_;
+  std::uint64_t resume_line_ = 0;
+  std::string replay_;  // kept bytes being read again
+  std::size_t replayed_ = 0;
   Ending ending_ = Ending::kLineBreak;
 };
 

@@ -24,6 +24,7 @@ namespace {
 
 int run_program(int argc, char** argv) {
   std::string error;
+  ignore_broken_pipes();
   use_utf8_console();
   const auto options = parse_options(utf8_arguments(argc, argv), error);
   if (!options) {

@@ -1,6 +1,8 @@
 // trigbench-series: reading its command line.
 #include "options.h"
 
+#include "files.h"
+
 namespace trigbench::series {
 namespace {
 
@@ -69,6 +71,12 @@ bool summary_option(const std::vector<std::string>& arguments, std::size_t& i,
         separate ? arguments[++i] : argument.substr(name.size() + 1);
     if (value.empty()) {
       error = name + " needs a value";
+      return false;
+    }
+    if (name == "--chart" && value == kStandardStream) {
+      error =
+          "--chart writes its chart to a file, not to standard output: give"
+          " it a file's name (./- for a file named -)";
       return false;
     }
     if (name == "--chart") {

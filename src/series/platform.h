@@ -25,6 +25,12 @@ std::vector<int> usable_cores();
 // name this program was started by, for systems that say no better.
 std::string program_beside_this_one(const char* argv0);
 
+// A pipe whose reader has gone is a failed write, with its message and
+// status, rather than a SIGPIPE that ends this program without a word.
+// Runs still start with SIGPIPE as this program did (hold_interrupts).
+// Call first, before anything is written.
+void ignore_broken_pipes();
+
 // Takes over the interrupts: Ctrl-C, and where there are signals SIGINT,
 // SIGTERM, SIGHUP and SIGQUIT. One that was ignored when this program
 // started (as shells start background jobs) stays ignored, here and in the

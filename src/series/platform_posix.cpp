@@ -50,6 +50,7 @@ sigset_t watched;  // the interrupts not ignored at the start
 sigset_t held;     // those, and SIGCHLD to be woken by a run's end
 sigset_t reset_in_runs;
 int received = 0;
+bool sigpipe_ignored_at_start = false;
 
 // The first of the watched interrupts that is pending, or 0.
 int pending_interrupt() {
@@ -322,6 +323,13 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 
 void use_utf8_console() {}
 
+void ignore_broken_pipes() {
+  struct sigaction current;
+  sigpipe_ignored_at_start = sigaction(SIGPIPE, nullptr, &current) == 0 &&
+                             current.sa_handler == SIG_IGN;
+  signal(SIGPIPE, SIG_IGN);
+}
+
 std::string program_beside_this_one(const char* argv0) {
   std::string self;
   char path[4096];
@@ -352,6 +360,8 @@ void hold_interrupts() {
   held = watched;
   sigaddset(&held, SIGCHLD);
   reset_in_runs = held;
+  // Ignored here only so that a closed pipe is a failed write.
+  if (!sigpipe_ignored_at_start) sigaddset(&reset_in_runs, SIGPIPE);
   sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 

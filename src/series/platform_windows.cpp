@@ -325,6 +325,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return arguments;
 }
 
+// Windows has no SIGPIPE: a write to a pipe without its reader fails.
+void ignore_broken_pipes() {}
+
 void use_utf8_console() {
   for (const auto& [stream, handle] :
        {std::pair<std::ostream*, DWORD>{&std::cout, STD_OUTPUT_HANDLE},

@@ -3,6 +3,7 @@
 #include "run_table.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace trigbench::series {
 namespace {
@@ -113,14 +114,25 @@ std::string field(const CsvRow& header, const CsvRow& record,
   return record[*index];
 }
 
-std::optional<TableForAppending> table_for_appending(std::istream& table,
-                                                     std::string& error) {
+bool is_digits(const std::string& text) {
+  return !text.empty() &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::optional<TableForAppending> table_for_appending(
+    std::istream& table, std::string& error,
+    const std::function<bool()>& stopped) {
   TableForAppending found;
   CsvReader reader(table);
   CsvRow record;
   bool any_record = false;
+  std::uint64_t records = 0;
   for (CsvReader::Read read;
        (read = reader.next(record)) != CsvReader::Read::kEnd;) {
+    if (++records % kRecordsBetweenStops == 0 && stopped && stopped()) {
+      error = "stopped while it was read";
+      return std::nullopt;
+    }
     if (read == CsvReader::Read::kRecord && is_blank(record)) continue;
     any_record = true;
     if (read == CsvReader::Read::kRecord && is_header(record))
@@ -138,8 +150,12 @@ std::optional<TableForAppending> table_for_appending(std::istream& table,
 
 std::string appending_start(const TableForAppending& table) {
   std::string start;
-  if (table.ending == CsvReader::Ending::kOpenQuote) start += '"';
-  if (table.ending != CsvReader::Ending::kLineBreak) start += "\r\n";
+  using Ending = CsvReader::Ending;
+  if (table.ending == Ending::kOpenQuote) start += '"';
+  if (table.ending == Ending::kCarriageReturn) start += '\n';
+  if (table.ending == Ending::kNoLineBreak ||
+      table.ending == Ending::kOpenQuote)
+    start += "\r\n";
   if (table.header != run_table_columns())
     start += csv_record(run_table_columns());
   return start;
@@ -158,10 +174,15 @@ std::string columns_lacking(const CsvRow& header) {
 }
 
 std::optional<std::uint64_t> whole_number(const std::string& text) {
-  if (text.empty() || text.size() > 19 ||
-      text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoull(text);
+  if (!is_digits(text)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+      return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
 }
 
 std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
@@ -174,7 +195,14 @@ std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
   }
   const std::string rate = field(header, record, "rate");
   const auto value = whole_number(rate);
-  if (!value) why = "the rate \"" + rate + "\" is not a whole number";
+  if (!value) {
+    why = "the rate \"" + rate + "\" is " +
+          (is_digits(rate)
+               ? "too large (more than " +
+                     std::to_string(std::numeric_limits<std::uint64_t>::max()) +
+                     ")"
+               : std::string("not a whole number"));
+  }
   return value;
 }
 

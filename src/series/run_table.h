@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -83,12 +84,17 @@ struct TableForAppending {
 
 // How this version's records go into the table `table`, read record by
 // record. Nothing, with `error` set, for text that holds records but no
-// header: no table of trigbench-series.
-std::optional<TableForAppending> table_for_appending(std::istream& table,
-                                                     std::string& error);
+// header: no table of trigbench-series; or where `stopped`, asked every
+// kRecordsBetweenStops records, says so (an interrupt, so that a large
+// table is not read to its end first).
+inline constexpr std::uint64_t kRecordsBetweenStops = 4096;
+std::optional<TableForAppending> table_for_appending(
+    std::istream& table, std::string& error,
+    const std::function<bool()>& stopped = nullptr);
 
 // What goes before the first record this version appends to `table`: a
-// closing quote and a line break where its last record was torn off, and
+// closing quote and a line break where its last record was torn off (the
+// LF alone where it was torn after the CR of its CR LF), and
 // this version's header unless it is the table's last (a table of another
 // version then reads on in this version's columns, as a reader takes a
 // header anywhere, and no column of either is lost).
@@ -122,7 +128,10 @@ std::string columns_lacking(const CsvRow& header);
 std::optional<std::uint64_t> rate_of(const CsvRow& header, const CsvRow& record,
                                      std::string& why);
 
-// The whole number `text` holds (digits alone, fewer than 20), if any.
+// Whether `text` is digits alone, one at least.
+bool is_digits(const std::string& text);
+
+// The whole number `text` holds (digits alone, at most 2^64 - 1), if any.
 std::optional<std::uint64_t> whole_number(const std::string& text);
 
 }  // namespace trigbench::series

@@ -226,7 +226,8 @@ int Series::run() {
 bool Series::open() {
   std::string error;
   if (options_.csv) {
-    table_ = TableAppender::open(*options_.csv, TRIGBENCH_VERSION, error);
+    table_ = TableAppender::open(*options_.csv, error);
+    if (!table_) end_if_interrupted(" while the table was read");
     if (!table_) return stop(error);
   }
   if (!make_report_folder(error)) return stop(error);

@@ -54,16 +54,22 @@ Median median(std::vector<std::uint64_t> values) {
   return {a / 2 + b / 2 + (a % 2 + b % 2) / 2, (a % 2 + b % 2) == 1};
 }
 
-double median_absolute_deviation(const std::vector<std::uint64_t>& values) {
+Median median_absolute_deviation(const std::vector<std::uint64_t>& values) {
   const Median middle = median(values);
-  // Twice each distance, a whole number, as the median is one or a half.
-  std::vector<std::uint64_t> doubled;
+  // From a median with a half every distance has a half too: the median of
+  // the distances' whole parts, and that half.
+  std::vector<std::uint64_t> wholes;
   for (const std::uint64_t value : values) {
-    doubled.push_back(value > middle.whole
-                          ? 2 * (value - middle.whole) - (middle.half ? 1 : 0)
-                          : 2 * (middle.whole - value) + (middle.half ? 1 : 0));
+    wholes.push_back(value > middle.whole
+                         ? value - middle.whole - (middle.half ? 1 : 0)
+                         : middle.whole - value);
   }
-  return median(doubled).value() / 2.0;
+  Median deviation = median(wholes);
+  if (middle.half) {
+    deviation.whole += deviation.half ? 1 : 0;
+    deviation.half = !deviation.half;
+  }
+  return deviation;
 }
 
 SeriesVerdict summarise(const std::vector<RunResult>& runs) {
@@ -179,9 +185,10 @@ std::string SeriesVerdict::text() const {
            " or more for one.\n";
     return out.str();
   }
-  out << "median absolute deviation "
-      << rate_text(std::round(median_absolute_deviation)) << " oper/sec ("
-      << percent_text(100.0 * median_absolute_deviation / median.value())
+  out << "median absolute deviation " << median_absolute_deviation.rounded()
+      << " oper/sec ("
+      << percent_text(100.0 * median_absolute_deviation.value() /
+                      median.value())
       << " of the median)\n"
       << "spread: the fastest run is " << percent_text(spread_percent)
       << " above the slowest";

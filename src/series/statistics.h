@@ -20,6 +20,8 @@ struct Median {
   double value() const { return static_cast<double>(whole) + (half ? .5 : 0); }
   // "115900000", or "76500000.5".
   std::string text() const;
+  // The whole number nearest, a half rounded up.
+  std::uint64_t rounded() const { return whole + (half ? 1 : 0); }
 };
 bool operator<(const Median& a, const Median& b);
 bool operator==(const Median& a, const Median& b);
@@ -29,9 +31,9 @@ bool operator==(const Median& a, const Median& b);
 Median median(std::vector<std::uint64_t> values);
 
 // The median of the values' distances from their median: a spread that a
-// few runs far off (up to half of them) do not move. REQUIRES:
-// !values.empty().
-double median_absolute_deviation(const std::vector<std::uint64_t>& values);
+// few runs far off (up to half of them) do not move. Exact, as the median
+// is. REQUIRES: !values.empty().
+Median median_absolute_deviation(const std::vector<std::uint64_t>& values);
 
 // A series' statistics and its verdict: whether one true rate fits every
 // run, and the pair of runs that decides it. It prints itself.
@@ -39,7 +41,7 @@ struct SeriesVerdict {
   std::uint64_t minimum = 0;
   Median median;
   std::uint64_t maximum = 0;
-  double median_absolute_deviation = 0;
+  Median median_absolute_deviation;
   // How far the fastest run's rate lies above the slowest's, in per cent of
   // the slowest.
   double spread_percent = 0;

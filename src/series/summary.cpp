@@ -44,7 +44,7 @@ Figures figures_of(const MachineSummary& machine) {
   const auto [low, high] =
       std::minmax_element(machine.rates.begin(), machine.rates.end());
   return {machine.rates.size(), *low, median(machine.rates), *high,
-          rate_text(std::round(median_absolute_deviation(machine.rates)))};
+          std::to_string(median_absolute_deviation(machine.rates).rounded())};
 }
 
 // "0.724 to 1.24, 56.2 % confidence", or "0.724 and up, ..." unbounded.

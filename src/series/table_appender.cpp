@@ -14,24 +14,40 @@
 #endif
 
 #include "files.h"
+#include "platform.h"
 #include "utf8_path.h"
 
 namespace trigbench::series {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Standard output as a table of this series alone, its header written at
+// once, so that an output that cannot be written stops the series before
+// its first run rather than after it.
+bool start_standard_output(std::string& error) {
+  // Line ends as written (Windows' text mode would put a CR before each).
+#ifdef _WIN32
+  std::cout.flush();
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  if (std::cout) errno = 0;
+  std::cout << csv_record(run_table_columns()) << std::flush;
+  if (std::cout) return true;
+  error = "cannot write the table to standard output: " + reason(errno);
+  return false;
+}
+
+}  // namespace
+
 std::optional<TableAppender> TableAppender::open(const std::string& path,
-                                                 const std::string&,
                                                  std::string& error) {
   TableAppender appender;
   appender.path_ = path;
-  // Standard output: a table of this series alone, its header first, its
-  // line ends as written (Windows' text mode would put a CR before each).
   if (path == kStandardStream) {
-#ifdef _WIN32
-    std::cout.flush();
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    if (!start_standard_output(error)) return std::nullopt;
+    appender.table_ = {run_table_columns(), CsvReader::Ending::kLineBreak};
     return appender;
   }
   std::error_code code;
@@ -55,7 +71,8 @@ std::optional<TableAppender> TableAppender::open(const std::string& path,
     error = "cannot read the table " + path + ": " + reason(errno);
     return std::nullopt;
   }
-  auto table = table_for_appending(in, error);
+  auto table =
+      table_for_appending(in, error, [] { return interrupt_received() != 0; });
   if (!table) {
     error = path + ": " + error;
     return std::nullopt;

@@ -12,13 +12,13 @@ namespace trigbench::series {
 // ends. A table made for the series and left empty goes again (tidy).
 class TableAppender {
  public:
-  // The table `path` ("-": standard output), a regular file, readable and
-  // open for appending (made, empty, if missing), and a table of
-  // trigbench-series of any version: records of this `version` go under
-  // its own header where the table's last is another's. Nothing, with
-  // `error` set, where it is not.
+  // The table `path`, a regular file, readable and open for appending
+  // (made, empty, if missing), and a table of trigbench-series of any
+  // version: this version's records go under its own header where the
+  // table's last is another's; or standard output ("-"), its header
+  // written at once. Nothing, with `error` set, where it is not, or where
+  // an interrupt comes while the table is read.
   static std::optional<TableAppender> open(const std::string& path,
-                                           const std::string& version,
                                            std::string& error);
 
   // Appends `record`, under this version's header; before the first, a

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <system_error>
 #include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "files.h"
 #include "utf8_path.h"
@@ -95,6 +100,50 @@ bool open_table(const std::string& file, std::ifstream& in,
   in.open(utf8_path(file), std::ios::binary);
   if (!in) error = "cannot read " + file + ": " + reason(errno);
   return static_cast<bool>(in);
+}
+
+// Standard input, unless it is a folder or a device (a terminal, say), as
+// a named file would be refused: a pipe, a file or a socket.
+bool is_table_input(std::string& error) {
+#ifndef _WIN32
+  struct stat status {};
+  if (fstat(0, &status) != 0) {
+    error =
+        "cannot read " + std::string(kStandardStream) + ": " + reason(errno);
+    return false;
+  }
+  const auto type = status.st_mode & S_IFMT;
+  if (type == S_IFDIR || type == S_IFCHR || type == S_IFBLK) {
+    error = "cannot read " + std::string(kStandardStream) + ": it is " +
+            kind_of(type == S_IFDIR ? fs::file_type::directory
+                                    : fs::file_type::character) +
+            ", not a table's file or a pipe";
+    return false;
+  }
+#else
+  (void)error;
+#endif
+  return true;
+}
+
+// The runs of the table `in`, named `file`. A read that fails (an input
+// error) is an error, not the table's end: libstdc++'s file buffers throw
+// it, and standard input, kept in step with C's, marks it on stdin.
+bool read_table(TablesReader& reader, std::istream& in, const std::string& file,
+                std::string& error) {
+  const auto failed = [&](int error_number) {
+    error = "cannot read " + file + ": " + reason(error_number);
+    return false;
+  };
+  bool read = false;
+  try {
+    errno = 0;
+    read = reader.read(in, file, error);
+  } catch (const std::ios_base::failure& failure) {
+    return failed(failure.code().value());
+  }
+  if (&in == &std::cin && std::ferror(stdin)) return failed(errno);
+  return read;
 }
 
 }  // namespace
@@ -219,7 +268,8 @@ std::optional<TablesRead> read_tables(
   TablesReader reader(each_record, std::cerr);
   for (const std::string& file : files) {
     if (file == kStandardStream) {
-      if (!reader.read(std::cin, file, error)) return std::nullopt;
+      if (!is_table_input(error) || !read_table(reader, std::cin, file, error))
+        return std::nullopt;
       continue;
     }
     // A larger buffer than the stream's own: fewer reads of a large table.
@@ -227,7 +277,7 @@ std::optional<TablesRead> read_tables(
     std::ifstream in;
     in.rdbuf()->pubsetbuf(buffer.data(),
                           static_cast<std::streamsize>(buffer.size()));
-    if (!open_table(file, in, error) || !reader.read(in, file, error))
+    if (!open_table(file, in, error) || !read_table(reader, in, file, error))
       return std::nullopt;
   }
   return reader.finish();

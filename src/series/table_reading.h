@@ -39,8 +39,10 @@ struct TablesRead {
 // line; a run read again (the same machine, date_utc, run and report,
 // from one table or several) is counted once, with a note. Calls `each_record`,
 // where given, for every record of a run counted. Nothing, with `error`
-// set, for a file that cannot be read, is neither a file nor a pipe (a
-// folder, a device), or holds no header naming a table's columns.
+// set, for a file that cannot be read (a read that fails too, rather than
+// taken for its end), is neither a file nor a pipe (a folder, a device;
+// standard input as well, where it may also be a socket), or holds no
+// header naming a table's columns.
 std::optional<TablesRead> read_tables(
     const std::vector<std::string>& files,
     const std::function<void(const RecordRead&)>& each_record,
