@@ -61,7 +61,10 @@ def measured(program, tables):
     for part in fields["Elapsed (wall clock) time (h:mm:ss or m:ss)"].split(":"):
         wall = wall * 60 + float(part)
     cpu = float(fields["User time (seconds)"]) + float(fields["System time (seconds)"])
-    runs = sum(int(line.split()[0]) for line in result.stdout.splitlines()[1:])
+    # The table's rows: the lines after its header, up to the blank line
+    # before each machine against the baseline.
+    rows = result.stdout.split("\n\n")[0].splitlines()[1:]
+    runs = sum(int(line.split()[0]) for line in rows)
     return (int(fields["Maximum resident set size (kbytes)"]), wall, cpu, runs), None
 
 

@@ -113,16 +113,23 @@ std::string Confidence::number() const {
 
 std::string Confidence::text() const { return number() + " %"; }
 
-double order_statistic_confidence(std::size_t n, std::size_t k) {
-  // P(Binomial(n, 1/2) < k), its terms in logarithms so that thousands of
-  // runs neither overflow nor vanish.
+namespace {
+
+// P(Binomial(n, 1/2) = j), in logarithms so that thousands of runs neither
+// overflow nor vanish.
+double binomial_half(std::size_t n, std::size_t j) {
   const double n_ = static_cast<double>(n);
+  const double j_ = static_cast<double>(j);
+  return std::exp(std::lgamma(n_ + 1) - std::lgamma(j_ + 1) -
+                  std::lgamma(n_ - j_ + 1) - n_ * std::log(2.0));
+}
+
+}  // namespace
+
+double order_statistic_confidence(std::size_t n, std::size_t k) {
+  // 1 - 2 P(Binomial(n, 1/2) < k).
   double below = 0;
-  for (std::size_t j = 0; j < k; ++j) {
-    const double j_ = static_cast<double>(j);
-    below += std::exp(std::lgamma(n_ + 1) - std::lgamma(j_ + 1) -
-                      std::lgamma(n_ - j_ + 1) - n_ * std::log(2.0));
-  }
+  for (std::size_t j = 0; j < k; ++j) below += binomial_half(n, j);
   return std::max(0.0, 1.0 - 2.0 * below);
 }
 
@@ -134,12 +141,17 @@ MedianInterval median_interval(const std::vector<std::uint64_t>& rates,
   interval.known = true;
   // The most runs from each end whose range still holds the wanted
   // confidence; the whole range where none does.
+  // The sum of P(Binomial(n, 1/2) = j) for j < k grows a term a step, as
+  // order_statistic_confidence sums it, so that many runs cost a pass.
   std::size_t k = 1;
+  double below = binomial_half(n, 0);
   while (k + 1 <= (n + 1) / 2 &&
-         order_statistic_confidence(n, k + 1) >= kWantedConfidence)
+         1.0 - 2.0 * (below + binomial_half(n, k)) >= kWantedConfidence) {
+    below += binomial_half(n, k);
     ++k;
+  }
   interval.from_each_end = k;
-  interval.confidence = confidence_of(order_statistic_confidence(n, k));
+  interval.confidence = confidence_of(std::max(0.0, 1.0 - 2.0 * below));
   std::vector<double> lows, highs;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t s = seconds.size() == n ? seconds[i] : 0;
