@@ -162,13 +162,6 @@ std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
   return lines;
 }
 
-std::string rate_text(double rate) {
-  char text[40];
-  std::snprintf(text, sizeof text, rate == std::floor(rate) ? "%.0f" : "%.1f",
-                rate);
-  return text;
-}
-
 std::string percent_text(double percent) {
   if (std::isinf(percent)) return "any spread";
   char text[40];

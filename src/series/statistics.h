@@ -103,9 +103,6 @@ std::vector<int> runs_short_of_processor(const std::vector<RunTimes>& runs);
 std::vector<std::string> core_sharing_lines(const std::vector<RunTimes>& runs,
                                             const std::string& cpu_max);
 
-// A rate or a median: whole, or with its one decimal of a half.
-std::string rate_text(double rate);
-
 // A percentage to one decimal, "12.5 %"; "any spread" for an infinite one.
 std::string percent_text(double percent);
 
