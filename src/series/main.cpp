@@ -23,9 +23,14 @@ namespace trigbench::series {
 namespace {
 
 int run_program(int argc, char** argv) {
+  // Held before anything else: an interrupt that comes while the command
+  // line is read stops a series too, even as a container's first process.
+  hold_interrupts();
   std::string error;
   use_utf8_console();
   const auto options = parse_options(utf8_arguments(argc, argv), error);
+  if (!options || options->action != Options::Action::kSeries)
+    release_interrupts();
   if (!options) {
     std::cerr << "trigbench-series: " << error
               << "\nTry 'trigbench-series --help' for how to use it.\n";
