@@ -803,10 +803,36 @@ def case_interrupt(args):
             check(got and set(got) == {number}, f"{name}: the run got {got}")
     if args.windows:
         return console_events(args, core)
+    summary_interrupted(args)
     if os.path.isdir("/proc/self/fdinfo") and not interrupted_reading_a_table(args, core):
         return "skipped: a large table read whole, each of three times, before the series" \
             " could be stopped while it read it"
     return None
+
+
+def summary_interrupted(args):
+    """The interrupts, held from the start for a series, are given back to
+    work that runs none: a summary waiting on a table that does not come
+    ends by SIGINT."""
+    fifo = os.path.join(args.scratch, "table-to-come.csv")
+    os.mkfifo(fifo)
+    process = series(args, ["--summary", fifo], program="", stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+    try:
+        # Waiting to open the table: past its start-up, whose interrupts wait.
+        # (A kernel that hides where a process waits says "0": then the
+        # interrupt may come while the start-up holds it, which ends the
+        # summary by it as well.)
+        wait_for(lambda: read(args, f"/proc/{process.pid}/wchan")
+                 in ("wait_for_partner", "fifo_open", "0"),
+                 "the summary waits for its table", process)
+        process.send_signal(signal.SIGINT)
+        ended = ended_within(process, 20, "SIGINT to a summary")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    check(ended == -signal.SIGINT, f"summary: status {ended}, not ended by SIGINT")
 
 
 def console_events(args, core):

@@ -23,10 +23,17 @@ namespace trigbench::series {
 namespace {
 
 int run_program(int argc, char** argv) {
-  std::string error;
+  // Whether SIGPIPE was ignored at the start is known before the runs'
+  // signals are settled; then the interrupts are held before anything else,
+  // so that one that comes while the command line is read stops a series
+  // too, even as a container's first process.
   ignore_broken_pipes();
+  hold_interrupts();
+  std::string error;
   use_utf8_console();
   const auto options = parse_options(utf8_arguments(argc, argv), error);
+  if (!options || options->action != Options::Action::kSeries)
+    release_interrupts();
   if (!options) {
     std::cerr << "trigbench-series: " << error
               << "\nTry 'trigbench-series --help' for how to use it.\n";

@@ -35,8 +35,16 @@ void ignore_broken_pipes();
 // SIGTERM, SIGHUP and SIGQUIT. One that was ignored when this program
 // started (as shells start background jobs) stays ignored, here and in the
 // runs; the others, even if this program started with them blocked, wait to
-// be noticed by the calls below rather than end it. Call once, first.
+// be noticed by the calls below rather than end it. Call once, first
+// thing: as the first process of a PID namespace (a container's entrypoint)
+// this program loses every interrupt that comes before, as no signal ends
+// that process by its default action.
 void hold_interrupts();
+
+// Gives the interrupts back as they were at the start, for work that does
+// not run the series (help, a summary); one that came meanwhile ends this
+// program by it.
+void release_interrupts();
 
 // The interrupt received (a signal number; on Windows, one more than the
 // console event), or 0 if none has come.

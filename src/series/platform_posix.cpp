@@ -49,6 +49,7 @@ constexpr auto kGracePeriod = std::chrono::seconds(5);
 sigset_t watched;  // the interrupts not ignored at the start
 sigset_t held;     // those, and SIGCHLD to be woken by a run's end
 sigset_t reset_in_runs;
+sigset_t mask_at_start;
 int received = 0;
 bool sigpipe_ignored_at_start = false;
 
@@ -362,7 +363,12 @@ void hold_interrupts() {
   reset_in_runs = held;
   // Ignored here only so that a closed pipe is a failed write.
   if (!sigpipe_ignored_at_start) sigaddset(&reset_in_runs, SIGPIPE);
-  sigprocmask(SIG_BLOCK, &held, nullptr);
+  sigprocmask(SIG_BLOCK, &held, &mask_at_start);
+}
+
+void release_interrupts() {
+  if (const int interrupt = interrupt_received()) end_by_interrupt(interrupt);
+  sigprocmask(SIG_SETMASK, &mask_at_start, nullptr);
 }
 
 int interrupt_received() {

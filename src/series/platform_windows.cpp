@@ -373,6 +373,11 @@ void hold_interrupts() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+void release_interrupts() {
+  SetConsoleCtrlHandler(on_console_event, FALSE);
+  if (const int interrupt = interrupt_received()) end_by_interrupt(interrupt);
+}
+
 int interrupt_received() { return static_cast<int>(interrupt_status); }
 
 void end_by_interrupt(int /*interrupt*/) {

@@ -466,8 +466,6 @@ int run_series(const Options& options, const char* argv0) {
   }
   std::string program =
       options.program.value_or(program_beside_this_one(argv0));
-  // From here on, an interrupt stops the series cleanly.
-  hold_interrupts();
   // With the table on standard output, the series' own lines go to standard
   // error, so that standard output is the table alone.
   const bool table_out = options.csv == kStandardStream;
