@@ -42,11 +42,11 @@ def selects(selector, labels):
                                   for k, v in selector.items())
 
 
-def check_job(spec, pod, labels):
-    if spec.get("completionMode") != "Indexed":
+def check_job(job, pod, labels):
+    if job.get("completionMode") != "Indexed":
         raise Refused("not an Indexed Job")
-    count = spec.get("completions")
-    if not isinstance(count, int) or count < 1 or spec.get(
+    count = job.get("completions")
+    if not isinstance(count, int) or count < 1 or job.get(
             "parallelism") != count:
         raise Refused("completions and parallelism are not one number")
     if pod.get("restartPolicy") not in ("Never", "OnFailure"):
@@ -65,8 +65,8 @@ def check_job(spec, pod, labels):
     return pod["containers"]
 
 
-def check_daemonset(spec, pod, labels):
-    if not selects(spec.get("selector", {}).get("matchLabels"), labels):
+def check_daemonset(daemonset, pod, labels):
+    if not selects(daemonset.get("selector", {}).get("matchLabels"), labels):
         raise Refused("its selector does not select its pods")
     if pod.get("restartPolicy", "Always") != "Always":
         raise Refused("its pods' restartPolicy is not Always")

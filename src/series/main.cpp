@@ -11,13 +11,7 @@
 #include "platform.h"
 #include "series.h"
 #include "summary.h"
-
-#ifndef TRIGBENCH_VERSION
-#define TRIGBENCH_VERSION "unknown"
-#endif
-#ifndef TRIGBENCH_DOWNLOAD_KIND
-#define TRIGBENCH_DOWNLOAD_KIND "source build"
-#endif
+#include "version.h"
 
 namespace trigbench::series {
 namespace {

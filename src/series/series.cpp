@@ -27,13 +27,7 @@
 #include "status_line.h"
 #include "table_appender.h"
 #include "utf8_path.h"
-
-#ifndef TRIGBENCH_VERSION
-#define TRIGBENCH_VERSION "unknown"
-#endif
-#ifndef TRIGBENCH_DOWNLOAD_KIND
-#define TRIGBENCH_DOWNLOAD_KIND "source build"
-#endif
+#include "version.h"
 
 namespace trigbench::series {
 namespace {

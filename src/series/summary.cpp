@@ -20,10 +20,7 @@
 #include "table_reading.h"
 #include "text_forms.h"
 #include "utf8_path.h"
-
-#ifndef TRIGBENCH_VERSION
-#define TRIGBENCH_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace trigbench::series {
 namespace {
